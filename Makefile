@@ -1,0 +1,25 @@
+# Short commands for users; CMake presets do the work (see README.md).
+#
+#   make demo    install what is missing, build, run examples/demo.sql in the sqlite3 shell
+#   make test    install what is missing, build, run the Linux test suite
+#   make build   build the release module: build/release/quorvel_sqlite_ext.so
+
+.PHONY: all build demo test deps clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh base
+
+build: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release
+
+demo: build
+	sqlite3 -batch :memory: -cmd ".load ./build/release/quorvel_sqlite_ext" < examples/demo.sql
+
+test: build
+	ctest --preset release
+
+clean:
+	rm -rf build

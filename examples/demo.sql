@@ -1,0 +1,32 @@
+-- What the quorvel SQLite extension adds to a connection.
+-- Run with: make demo   (or: sqlite3 -cmd ".load ./build/release/quorvel_sqlite_ext" < examples/demo.sql)
+.headers on
+.mode box
+
+-- A small tree, inserted in no particular order.
+CREATE TABLE t(p TEXT);
+INSERT INTO t VALUES ('/usr/lib/libz.so'), ('/etc'), ('/usr/bin/ls'), ('/README'),
+  ('/usr'), ('/etc/hosts'), ('/usr/lib/x86/crt1.o'), ('/usr/bin'), ('/boot'), ('/usr/lib');
+
+.print
+.print DIRTRAVERSE: at every level a directory's entries come first, then
+.print the contents of its subdirectories, one subdirectory at a time.
+SELECT p AS "ORDER BY p COLLATE DIRTRAVERSE" FROM t ORDER BY p COLLATE DIRTRAVERSE;
+
+.print
+.print BINARY, for comparison, mixes the levels:
+SELECT p AS "ORDER BY p" FROM t ORDER BY p;
+
+.print
+.print An index on a DIRTRAVERSE column keeps that order:
+CREATE TABLE files(path TEXT COLLATE DIRTRAVERSE PRIMARY KEY);
+INSERT INTO files SELECT p FROM t;
+SELECT path FROM files WHERE path > '/usr' ORDER BY path;
+
+.print
+.print server_path_ns and server_path_rel take apart server paths such as 123:/a/b;
+.print what is not a server path gives NULL:
+CREATE TABLE sp(server_path TEXT);
+INSERT INTO sp VALUES ('123:/a/b'), ('-5:/tmp'), ('7:/a'), ('7:/a/b/c'), ('7:/b'), ('x:/nope'), ('18446744073709551616:/big');
+SELECT server_path, server_path_ns(server_path) AS ns, server_path_rel(server_path) AS rel
+FROM sp ORDER BY ns, rel COLLATE DIRTRAVERSE;

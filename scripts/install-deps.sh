@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# install-deps.sh [GROUP...]
+#
+# Installs the Debian packages that the project's builds and tests need, and
+# only those that are missing (idempotent). Groups:
+#   base      compilers, CMake, Ninja, SQLite headers and shell, GoogleTest
+#   sanitize  clang and its sanitizer / libFuzzer runtimes
+#   bench     Google Benchmark and valgrind (callgrind)
+#   windows   the MinGW-w64 cross compilers and Wine (32- and 64-bit)
+#   clients   Python 3 and Node.js with npm, for the client tests
+# Without arguments: base.
+set -euo pipefail
+
+declare -A packages=(
+  [base]="build-essential cmake ninja-build pkg-config libsqlite3-dev sqlite3 libgtest-dev googletest binutils"
+  [sanitize]="clang libclang-rt-14-dev llvm"
+  [bench]="libbenchmark-dev valgrind"
+  [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386"
+  [clients]="python3 nodejs npm"
+)
+
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(base)
+
+wanted=()
+for group in "${groups[@]}"; do
+  [ -n "${packages[$group]+x}" ] || { echo "unknown group: $group" >&2; exit 2; }
+  for pkg in ${packages[$group]}; do wanted+=("$pkg"); done
+done
+
+missing=()
+for pkg in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$pkg")
+  fi
+done
+[ ${#missing[@]} -gt 0 ] || exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
+echo "installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

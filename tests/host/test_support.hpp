@@ -1,0 +1,71 @@
+// Helpers for the host tests: where the module under test is, an owned
+// connection, one-value queries, and the platform's dynamic loader.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel_test {
+
+// Set by main() from --module=PATH and --probe=PATH.
+const std::string& module_path();
+const std::string& probe_path();
+
+class Db {
+public:
+    // A fresh in-memory connection with extension loading enabled.
+    Db();
+    explicit Db(const std::string& filename);
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    sqlite3* get() const { return db_; }
+    operator sqlite3*() const { return db_; }
+
+    // Loads the module under test; entry_point may be null. Returns the
+    // result code and, through error, SQLite's message.
+    int load(const char* entry_point = nullptr, std::string* error = nullptr) const;
+    void load_or_fail(const char* entry_point = nullptr) const;
+
+    // Runs SQL; fails the test on an error.
+    void exec(const std::string& sql) const;
+    // Runs SQL and returns SQLite's error message, or nullopt on success.
+    std::optional<std::string> exec_error(const std::string& sql) const;
+
+    // The single value of a one-row, one-column query, rendered as text:
+    // "NULL" for NULL, the integer, or the text itself. Fails on errors.
+    std::string value(const std::string& sql) const;
+    // The first column of every row, as text.
+    std::vector<std::string> column(const std::string& sql) const;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// The platform's dynamic loader, for calling the module's entry points
+// directly.
+class SharedLibrary {
+public:
+    explicit SharedLibrary(const std::string& path);
+    ~SharedLibrary();
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+    bool loaded() const { return handle_ != nullptr; }
+    void* symbol(const char* name) const;
+
+private:
+    void* handle_ = nullptr;
+};
+
+using EntryPoint = int (*)(sqlite3*, char**, const sqlite3_api_routines*);
+
+// SQLite's API table, handed over by the test-only probe extension.
+const sqlite3_api_routines* sqlite_api_table();
+
+}  // namespace quorvel_test

@@ -1,0 +1,26 @@
+// A copy of a value in a heap block of exactly its size, so that AddressSanitizer
+// reports any read past either end of it.
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace quorvel_test {
+
+class ExactBuffer {
+public:
+    explicit ExactBuffer(std::string_view value)
+        : size_(value.size()),
+          bytes_(value.empty() ? nullptr : new unsigned char[value.size()]) {
+        if (!value.empty()) std::memcpy(bytes_.get(), value.data(), value.size());
+    }
+    const unsigned char* data() const { return bytes_.get(); }  // null when empty
+    std::size_t size() const { return size_; }
+
+private:
+    std::size_t size_;
+    std::unique_ptr<unsigned char[]> bytes_;
+};
+
+}  // namespace quorvel_test

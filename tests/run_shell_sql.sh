@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# run_shell_sql.sh SQLITE3 MODULE FILE.sql
+#
+# Runs a SQL test file in the real sqlite3 shell with the module loaded by
+# .load (no entry point named, as users do it). Every output line must be
+# "label|1": a NULL result prints as an empty value and fails like any
+# other wrong one. Fails on any error, and on a file that checks nothing.
+set -u
+shell=$1 module=$2 file=$3
+out=$("$shell" -bail -batch :memory: -cmd ".load $module" < "$file" 2>&1)
+status=$?
+printf '%s\n' "$out"
+if [ $status -ne 0 ]; then
+  echo "FAILED: sqlite3 exited with $status" >&2
+  exit 1
+fi
+total=$(printf '%s\n' "$out" | grep -c .)
+bad=$(printf '%s\n' "$out" | grep -vc '^[^|]*|1$')
+if [ "$total" -eq 0 ]; then
+  echo "FAILED: $file printed no checks" >&2
+  exit 1
+fi
+echo "$((total - bad)) passed, $bad failed"
+[ "$bad" -eq 0 ]

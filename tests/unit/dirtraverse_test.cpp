@@ -1,0 +1,214 @@
+// The DIRTRAVERSE compare against its rules: a table of pairs, a sorted set,
+// the total-order properties over a corpus of odd values, and agreement with
+// the literal model (tests/model) on random and adversarial values.
+#include "dirtraverse.hpp"
+#include "dirtraverse_model.hpp"
+#include "exact_buffer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace std::string_literals;
+using namespace std::string_view_literals;
+using quorvel_test::ExactBuffer;
+using quorvel_test::model_compare;
+
+namespace {
+
+int compare(std::string_view a, std::string_view b) {
+    const ExactBuffer x(a), y(b);
+    return quorvel::dirtraverse_compare(x.data(), x.size(), y.data(), y.size());
+}
+
+std::string printable(std::string_view v) {
+    std::string out = "\"";
+    for (char c : v) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7f) {
+            out += c;
+        } else {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        }
+    }
+    return out + "\"";
+}
+
+struct Pair {
+    std::string_view a;
+    std::string_view b;
+    int expected;  // sign of compare(a, b)
+    const char* rule;
+};
+
+const Pair kPairs[] = {
+    {"/a", "/a", 0, "equal values"},
+    {"/a/b/c", "/a/b/c", 0, "equal deep values"},
+    {"/a", "/b", -1, "names at the final level"},
+    {"/c", "/a/x", -1, "entries of a directory before its subdirectories"},
+    {"/zzz", "/a/b", -1, "ending at a level beats any name"},
+    {"/a.txt", "/a/b", -1, "ending at a level beats any name"},
+    {"/a0", "/a/b", -1, "ending at a level beats any name"},
+    {"/a/y", "/a/x/1", -1, "same rule one level down"},
+    {"/a", "/a/b", -1, "a directory before its contents"},
+    {"/a/b", "/b/a", -1, "directory names decide"},
+    {"/a/x/1", "/b/z", -1, "directory names decide"},
+    {"/ab", "/abc", -1, "a name before its extensions"},
+    {"/abc", "/abd", -1, "bytes decide"},
+    {"/ab/x", "/a/x", 1, "directory a is a prefix of directory ab"},
+    {"/B", "/a", -1, "upper case before lower case"},
+    {"/\x80", "/z", 1, "bytes >= 0x80 after ASCII"},
+    {"/\xc3\xa9", "/z", 1, "UTF-8 after ASCII"},
+    {"/\xc3\xa9", "/\xc3\xa8", 1, "UTF-8 bytes unsigned"},
+    {"/", "/a", -1, "root: the empty name is shorter"},
+    {"/", "/a/b", -1, "root ends at the first level"},
+    {"/", "x", 0, "one byte: one empty final component"},
+    {"/a/", "/b", 1, "trailing '/' goes deeper"},
+    {"/a/", "/a", 1, "trailing '/' goes deeper"},
+    {"/a/", "/a/b", -1, "trailing '/' is an empty final name"},
+    {"//a", "/a/b", -1, "empty directory component sorts first"},
+    {"/a//b", "/a/b", 1, "only /a//b goes deeper at the second level"},
+    {"xa", "/a", 0, "first byte never looked at"},
+    {"a/b", "/a/b", -1, "skipped first byte leaves an empty directory"},
+    {"\0/a"sv, "//a", 0, "first byte never looked at, even NUL"},
+    {"/a\0b"sv, "/a\0c"sv, 0, "a shared NUL ends the name scan"},
+    {"/a\0b"sv, "/a\0"sv, 1, "after a shared NUL the lengths decide"},
+    {"/a\0"sv, "/a"sv, 1, "NUL is a byte of the name"},
+    {"/\0"sv, "/"sv, 1, "NUL is a byte of the name"},
+    {"/a\0b/x"sv, "/a\0c/x"sv, 0, "NUL-equal directories, then the next level"},
+    {"/a\0b/y"sv, "/a\0c/x"sv, 1, "NUL-equal directories, then the next level"},
+    {"/a\0b/x"sv, "/a\0cd/x"sv, -1, "NUL-equal bytes, shorter directory first"},
+    {"/a\0b"sv, "/a\0c/x"sv, -1, "NUL-equal but only one goes deeper"},
+    {"/a/\0"sv, "/a/"sv, 1, "NUL in a final name"},
+    {"", "", 0, "empty values are equal"},
+    {"", "/", -1, "empty value before the root"},
+    {"", "x", -1, "empty value before one byte"},
+    {"", "/a/b", -1, "empty value before everything"},
+    {"", "\0"sv, -1, "empty value before a NUL byte"},
+};
+
+TEST(DirtraverseCompare, PairsFollowTheRules) {
+    for (const Pair& p : kPairs) {
+        SCOPED_TRACE(printable(p.a) + " vs " + printable(p.b) + ": " + p.rule);
+        EXPECT_EQ(compare(p.a, p.b), p.expected);
+        EXPECT_EQ(compare(p.b, p.a), -p.expected);
+        EXPECT_EQ(model_compare(p.a, p.b), p.expected) << "the model disagrees with the table";
+    }
+}
+
+TEST(DirtraverseCompare, SortsIntoTraversalOrder) {
+    const std::vector<std::string> sorted = {
+        "",       "/",      "/B",     "/a",     "/a.txt", "/ab",    "/abc",  "/b",
+        "/c",     "/\xc3\xa9", "//a", "/a/",    "/a/x",   "/a/y",   "/a//b", "/a/x/",
+        "/a/x/1", "/a/x/2", "/a/x/1/deep",      "/ab/x",  "/b/z",   "/b/z/z/z"};
+    std::vector<std::string> shuffled = sorted;
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        std::shuffle(shuffled.begin(), shuffled.end(), rng);
+        std::sort(shuffled.begin(), shuffled.end(),
+                  [](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
+        ASSERT_EQ(shuffled, sorted);
+    }
+}
+
+// Odd values: empty, one byte, NUL bytes, bytes >= 0x80, runs of '/', values
+// equal under the rules but different in bytes.
+const std::vector<std::string>& odd_corpus() {
+    static const std::vector<std::string> corpus = {
+        "", "/", "x", "\0"s, "//", "///", "/a", "xa", "/a/", "/a//", "//a", "a/b", "/a/b",
+        "/a//b", "/a/b/", "/b", "/B", "/ab", "/a\0"s, "/a\0b"s, "/a\0c"s, "/a\0b/x"s,
+        "/a\0c/x"s, "/a\0/x"s, "/\x80", "/\xff", "/\xff/", "/\xff/a", "/a/\x80",
+        "/a/\0"s, "\0/\0"s, "/\0/\0/"s, "/a/b/c/d", "/a/b/c", "/a/bc", "/abc/d", "////a"};
+    return corpus;
+}
+
+TEST(DirtraverseCompare, IsAConsistentTotalOrder) {
+    const auto& v = odd_corpus();
+    for (const auto& a : v) {
+        ASSERT_EQ(compare(a, a), 0) << printable(a);
+        for (const auto& b : v) {
+            const int ab = compare(a, b);
+            ASSERT_TRUE(ab == -1 || ab == 0 || ab == 1) << printable(a) << " " << printable(b);
+            ASSERT_EQ(ab, -compare(b, a)) << printable(a) << " " << printable(b);
+            for (const auto& c : v) {
+                const int bc = compare(b, c);
+                const int ac = compare(a, c);
+                if (ab <= 0 && bc <= 0) {
+                    ASSERT_LE(ac, 0) << printable(a) << " " << printable(b) << " " << printable(c);
+                }
+                if (ab == 0) {
+                    ASSERT_EQ(ac, bc) << printable(a) << " " << printable(b) << " " << printable(c);
+                }
+            }
+        }
+    }
+}
+
+// Random values over a small alphabet, so that shared prefixes, separators,
+// NUL bytes and high bytes meet often.
+std::string random_value(std::mt19937_64& rng, std::size_t max_len) {
+    static const char alphabet[] = {'/', '/', '/', 'a', 'b', '\0', '\x80', 'A', '.'};
+    std::uniform_int_distribution<std::size_t> length(0, max_len);
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 1);
+    std::string s(length(rng), '\0');
+    for (char& c : s) c = alphabet[pick(rng)];
+    return s;
+}
+
+// A variation of v that shares a prefix with it, as neighbours in a sort do.
+std::string mutate(std::mt19937_64& rng, std::string v) {
+    std::uniform_int_distribution<int> op(0, 3);
+    std::string tail = random_value(rng, 6);
+    std::uniform_int_distribution<std::size_t> at(0, v.size());
+    const std::size_t cut = at(rng);
+    switch (op(rng)) {
+        case 0: return v.substr(0, cut);
+        case 1: return v.substr(0, cut) + tail;
+        case 2: return v + tail;
+        default:
+            if (!v.empty()) v[cut == v.size() ? cut - 1 : cut] = tail.empty() ? '/' : tail[0];
+            return v;
+    }
+}
+
+TEST(DirtraverseCompare, AgreesWithTheModelOnRandomValues) {
+    std::mt19937_64 rng(20261230);
+    for (int i = 0; i < 300000; ++i) {
+        const std::string a = random_value(rng, 24);
+        const std::string b = (i % 2 == 0) ? mutate(rng, a) : random_value(rng, 24);
+        ASSERT_EQ(compare(a, b), model_compare(a, b)) << printable(a) << " vs " << printable(b);
+    }
+}
+
+TEST(DirtraverseCompare, AgreesWithTheModelOnLongSharedPrefixes) {
+    // Word-sized strides, long components and deep paths with one difference
+    // placed at every offset around a word boundary.
+    std::mt19937_64 rng(99);
+    const std::string bases[] = {
+        std::string(40, 'a'), "/" + std::string(70, 'q') + "/" + std::string(33, 'r'),
+        "/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p", "////////////////////////",
+        "/home/user/projects/alpha/src/module/file_name.txt"};
+    for (const std::string& base : bases) {
+        for (std::size_t at = 0; at < base.size(); ++at) {
+            for (char c : {'\0', '/', 'a', 'z', '\x80', '\xff'}) {
+                std::string changed = base;
+                changed[at] = c;
+                for (const std::string& other : {base, base.substr(0, at), changed + "/x",
+                                                 mutate(rng, base)}) {
+                    ASSERT_EQ(compare(changed, other), model_compare(changed, other))
+                        << printable(changed) << " vs " << printable(other);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -27,6 +27,19 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The helpers below are small and sit on the hot path of every comparison.
+#if defined(__GNUC__)
+#define QUORVEL_INLINE [[gnu::always_inline]] inline
+#define QUORVEL_COLD [[gnu::noinline, gnu::cold]]
+#else
+#define QUORVEL_INLINE inline
+#define QUORVEL_COLD
+#endif
+
 namespace quorvel {
 namespace {
 
@@ -48,7 +61,9 @@ int compare_names(const unsigned char* a, std::size_t len_a,
 
 // Compares the paths that start at p1 and p2 (first byte already skipped),
 // one level per iteration: the rules of dirtraverse.hpp as they stand.
-int compare_levels(const unsigned char* p1, std::size_t r1,
+// Only the rare NUL case reaches it; kept out of line so that the hot path
+// stays small.
+QUORVEL_COLD int compare_levels(const unsigned char* p1, std::size_t r1,
                    const unsigned char* p2, std::size_t r2) noexcept {
     for (;;) {
         const unsigned char* q1 = find_separator(p1, r1);
@@ -67,18 +82,64 @@ int compare_levels(const unsigned char* p1, std::size_t r1,
     }
 }
 
+// Loads of 8 and 4 bytes from anywhere (memcpy: no alignment needed, no
+// undefined behaviour). Byte order does not matter where only the presence
+// of a byte is tested.
+QUORVEL_INLINE std::uint64_t load64(const unsigned char* p) noexcept {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+QUORVEL_INLINE std::uint32_t load32(const unsigned char* p) noexcept {
+    std::uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Offset of the first differing byte within a nonzero x ^ y of two words
+// loaded from consecutive bytes.
+QUORVEL_INLINE std::size_t byte_offset_of(std::uint64_t diff) noexcept {
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                               : std::countl_zero(diff);
+    return static_cast<std::size_t>(bit) / 8;
+}
+
 // Offset of the first of the n bytes at which a and b differ, or n.
-std::size_t first_difference(const unsigned char* a, const unsigned char* b, std::size_t n) noexcept {
+QUORVEL_INLINE std::size_t first_difference(const unsigned char* a, const unsigned char* b,
+                                            std::size_t n) noexcept {
     std::size_t i = 0;
-    for (; n - i >= sizeof(std::uint64_t); i += sizeof(std::uint64_t)) {
-        std::uint64_t x, y;  // memcpy: unaligned loads without undefined behaviour
-        std::memcpy(&x, a + i, sizeof x);
-        std::memcpy(&y, b + i, sizeof y);
-        if (const std::uint64_t diff = x ^ y; diff != 0) {
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
-                                                                       : std::countl_zero(diff);
-            return i + static_cast<std::size_t>(bit) / 8;
+#if defined(__SSE2__)
+    // 32 bytes an iteration: a typical shared prefix takes one or two.
+    for (; n - i >= 32; i += 32) {
+        const auto* pa = reinterpret_cast<const __m128i*>(a + i);
+        const auto* pb = reinterpret_cast<const __m128i*>(b + i);
+        const auto low = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(pa), _mm_loadu_si128(pb))));
+        const auto high = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(pa + 1), _mm_loadu_si128(pb + 1))));
+        const std::uint32_t equal = low | (high << 16);
+        if (equal != 0xffffffffu) return i + static_cast<std::size_t>(std::countr_zero(~equal));
+    }
+    if (n - i >= 16) {
+        const auto* pa = reinterpret_cast<const __m128i*>(a + i);
+        const auto* pb = reinterpret_cast<const __m128i*>(b + i);
+        const auto equal = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(pa), _mm_loadu_si128(pb))));
+        if (equal != 0xffffu) return i + static_cast<std::size_t>(std::countr_zero(~equal));
+        i += 16;
+    }
+#endif
+    for (; n - i >= 8; i += 8) {
+        if (const std::uint64_t diff = load64(a + i) ^ load64(b + i); diff != 0) {
+            return i + byte_offset_of(diff);
         }
+    }
+    if (n >= 8) {
+        // The last 8 bytes, overlapping bytes already known to be equal.
+        const std::size_t last = n - 8;
+        const std::uint64_t diff = load64(a + last) ^ load64(b + last);
+        return diff != 0 ? last + byte_offset_of(diff) : n;
     }
     for (; i < n; ++i) {
         if (a[i] != b[i]) return i;
@@ -86,8 +147,46 @@ std::size_t first_difference(const unsigned char* a, const unsigned char* b, std
     return n;
 }
 
-bool has_separator(const unsigned char* p, std::size_t n) noexcept {
-    return find_separator(p, n) != nullptr;
+// Nonzero high bits where a byte of the word is '/' (the classic zero-byte
+// test on the word xor '/'). Exact as a test of "any": a false positive can
+// only follow a true one.
+QUORVEL_INLINE std::uint64_t separator_bits(std::uint64_t w) noexcept {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    const std::uint64_t x = w ^ (ones * '/');
+    return (x - ones) & ~x & highs;
+}
+
+#if defined(__SSE2__)
+QUORVEL_INLINE bool block_has_separator(const unsigned char* p) noexcept {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('/'))) != 0;
+}
+#endif
+
+// Whether any of the n bytes at p is '/'. Every load lies within the n
+// bytes: the last block or word overlaps the one before it, and short
+// ranges are covered by two overlapping loads rather than a loop.
+QUORVEL_INLINE bool has_separator(const unsigned char* p, std::size_t n) noexcept {
+#if defined(__SSE2__)
+    if (n >= 16) {
+        for (std::size_t i = 0; n - i > 16; i += 16) {
+            if (block_has_separator(p + i)) return true;
+        }
+        return block_has_separator(p + n - 16);
+    }
+#else
+    if (n >= 16) {
+        for (std::size_t i = 0; n - i > 8; i += 8) {
+            if (separator_bits(load64(p + i)) != 0) return true;
+        }
+        return separator_bits(load64(p + n - 8)) != 0;
+    }
+#endif
+    if (n >= 8) return (separator_bits(load64(p)) | separator_bits(load64(p + n - 8))) != 0;
+    if (n >= 4) return separator_bits(load32(p) | (std::uint64_t{load32(p + n - 4)} << 32)) != 0;
+    if (n == 0) return false;
+    return p[0] == '/' || p[n / 2] == '/' || p[n - 1] == '/';
 }
 
 // Compares the paths that start at p1 and p2 (first byte already skipped).
@@ -109,7 +208,7 @@ int compare_paths(const unsigned char* p1, std::size_t r1,
         shared_nul |= p1[start - 1] == 0;
         --start;
     }
-    if (shared_nul) return compare_levels(p1 + start, r1 - start, p2 + start, r2 - start);
+    if (shared_nul) [[unlikely]] return compare_levels(p1 + start, r1 - start, p2 + start, r2 - start);
 
     const unsigned char c1 = p1[at];
     const unsigned char c2 = p2[at];
@@ -121,10 +220,11 @@ int compare_paths(const unsigned char* p1, std::size_t r1,
     // both paths go deeper, and otherwise only its path goes deeper.
     if (c1 == '/') return has_separator(after2, rest2) ? -1 : 1;
     if (c2 == '/') return has_separator(after1, rest1) ? 1 : -1;
-    const bool deeper1 = has_separator(after1, rest1);
-    const bool deeper2 = has_separator(after2, rest2);
-    if (deeper1 != deeper2) return deeper1 ? 1 : -1;
-    return c1 < c2 ? -1 : 1;
+    // The names differ at c1 and c2. The path with the smaller byte sorts
+    // first unless it goes deeper and the other does not: look at the other
+    // path only when the first one goes deeper.
+    if (c1 < c2) return has_separator(after1, rest1) && !has_separator(after2, rest2) ? 1 : -1;
+    return has_separator(after2, rest2) && !has_separator(after1, rest1) ? -1 : 1;
 }
 
 }  // namespace

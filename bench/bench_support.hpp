@@ -1,0 +1,104 @@
+// Shared by the benchmarks: the compares under test, and a SQLite
+// connection with the module loaded and a byte-compare custom collation
+// registered the same way as DIRTRAVERSE.
+#pragma once
+
+#include "dirtraverse.hpp"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel_bench {
+
+inline int dirtraverse(std::string_view a, std::string_view b) {
+    return quorvel::dirtraverse_compare(reinterpret_cast<const unsigned char*>(a.data()), a.size(),
+                                        reinterpret_cast<const unsigned char*>(b.data()), b.size());
+}
+
+// The floor: memcmp of the common length, then the lengths.
+[[gnu::noinline]] inline int byte_compare(const unsigned char* a, std::size_t la,
+                                          const unsigned char* b, std::size_t lb) {
+    const int c = std::memcmp(a, b, la < lb ? la : lb);
+    if (c != 0) return c < 0 ? -1 : 1;
+    return la < lb ? -1 : (la > lb ? 1 : 0);
+}
+
+inline int bytes(std::string_view a, std::string_view b) {
+    return byte_compare(reinterpret_cast<const unsigned char*>(a.data()), a.size(),
+                        reinterpret_cast<const unsigned char*>(b.data()), b.size());
+}
+
+inline int bytes_collation(void*, int la, const void* a, int lb, const void* b) {
+    return byte_compare(static_cast<const unsigned char*>(a), static_cast<std::size_t>(la),
+                        static_cast<const unsigned char*>(b), static_cast<std::size_t>(lb));
+}
+
+[[noreturn]] inline void die(sqlite3* db, const char* what) {
+    std::fprintf(stderr, "%s: %s\n", what, db ? sqlite3_errmsg(db) : "");
+    std::exit(1);
+}
+
+inline void exec(sqlite3* db, const std::string& sql) {
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) die(db, sql.c_str());
+}
+
+// An in-memory connection with the module loaded (from QUORVEL_BENCH_MODULE)
+// and the collation BYTES, and a table t(p) holding the values.
+inline sqlite3* open_with_table(const std::vector<std::string>& values, const char* table = "t") {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK) die(db, "open");
+    sqlite3_enable_load_extension(db, 1);
+    char* error = nullptr;
+    if (sqlite3_load_extension(db, QUORVEL_BENCH_MODULE, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "load %s: %s\n", QUORVEL_BENCH_MODULE, error ? error : "");
+        std::exit(1);
+    }
+    sqlite3_create_collation(db, "BYTES", SQLITE_UTF8, nullptr, bytes_collation);
+    exec(db, "PRAGMA cache_size = -1000000");  // sorts stay in memory
+    exec(db, std::string("CREATE TABLE ") + table + "(p TEXT)");
+    sqlite3_stmt* insert = nullptr;
+    const std::string sql = std::string("INSERT INTO ") + table + " VALUES (?1)";
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr);
+    exec(db, "BEGIN");
+    for (const std::string& v : values) {
+        sqlite3_bind_text(insert, 1, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+        if (sqlite3_step(insert) != SQLITE_DONE) die(db, "insert");
+        sqlite3_reset(insert);
+    }
+    exec(db, "COMMIT");
+    sqlite3_finalize(insert);
+    return db;
+}
+
+// Runs a statement to its end, reading every row; returns the row count.
+inline long run_statement(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) die(db, sql.c_str());
+    long rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        ++rows;
+        (void)sqlite3_column_text(stmt, 0);
+    }
+    if (rc != SQLITE_DONE) die(db, sql.c_str());
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+// n server paths "ns:/path" built from realistic paths.
+inline std::vector<std::string> server_paths(const std::vector<std::string>& paths) {
+    std::vector<std::string> out;
+    out.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        out.push_back(std::to_string((i * 2654435761u) % 100000) + ":" + paths[i]);
+    }
+    return out;
+}
+
+}  // namespace quorvel_bench

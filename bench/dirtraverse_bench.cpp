@@ -1,0 +1,203 @@
+// quorvel_bench: wall-time benchmarks, each measured side by side with its
+// floor in the same run and printed as a ratio at the end.
+//
+//   sort/*      std::sort of a path set with DIRTRAVERSE against the byte compare
+//   growth/*    time per compare against path length and depth
+//   sql/*       ORDER BY and CREATE INDEX on 1 million paths with DIRTRAVERSE,
+//               with a byte-compare custom collation (BYTES) and with BINARY
+//   func/*      server_path_ns / server_path_rel over 1 million server paths
+//               against the built-in expressions users would write instead
+//
+// Each benchmark is registered once per round, the pairs alternating, and
+// the fastest round counts. Run through `make bench`.
+#include "bench_support.hpp"
+#include "path_sets.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace quorvel_bench {
+namespace {
+
+using Compare = int (*)(std::string_view, std::string_view);
+
+const std::vector<std::string>& path_set(const std::string& name) {
+    static std::map<std::string, std::vector<std::string>> sets;
+    auto it = sets.find(name);
+    if (it != sets.end()) return it->second;
+    std::vector<std::string> v;
+    if (name == "realistic_10k") v = quorvel_test::realistic_paths(10'000, 1);
+    if (name == "realistic_100k") v = quorvel_test::realistic_paths(100'000, 1);
+    if (name == "realistic_1M") v = quorvel_test::realistic_paths(1'000'000, 1);
+    if (name == "adversarial_100k") v = quorvel_test::adversarial_paths(100'000, 2);
+    return sets.emplace(name, std::move(v)).first->second;
+}
+
+void sort_set(benchmark::State& state, const std::string& set, Compare compare) {
+    const auto& paths = path_set(set);
+    std::vector<std::string_view> views;
+    for (auto _ : state) {
+        state.PauseTiming();
+        views.assign(paths.begin(), paths.end());
+        state.ResumeTiming();
+        std::sort(views.begin(), views.end(),
+                  [compare](std::string_view a, std::string_view b) { return compare(a, b) < 0; });
+        benchmark::DoNotOptimize(views.data());
+    }
+    state.counters["paths"] = static_cast<double>(paths.size());
+}
+
+// Two paths equal but for their last byte: the whole length is compared.
+std::pair<std::string, std::string> long_pair(std::size_t length, std::size_t component) {
+    std::string a;
+    while (a.size() < length) {
+        a += '/';
+        a.append(component, 'd');
+    }
+    a.resize(length);
+    std::string b = a;
+    b.back() = 'z';
+    return {a, b};
+}
+
+void growth(benchmark::State& state, Compare compare, std::size_t component) {
+    const auto [a, b] = long_pair(static_cast<std::size_t>(state.range(0)), component);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(compare(a, b));
+    }
+    state.counters["bytes"] = static_cast<double>(a.size());
+    state.counters["ns_per_byte"] = benchmark::Counter(
+        static_cast<double>(a.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+sqlite3* paths_db() {
+    static sqlite3* db = open_with_table(path_set("realistic_1M"));
+    return db;
+}
+
+sqlite3* server_paths_db() {
+    static sqlite3* db = open_with_table(server_paths(path_set("realistic_1M")), "sp");
+    return db;
+}
+
+void sql_order(benchmark::State& state, const std::string& collation) {
+    sqlite3* db = paths_db();
+    const std::string sql = "SELECT p FROM t ORDER BY p COLLATE " + collation;
+    for (auto _ : state) benchmark::DoNotOptimize(run_statement(db, sql));
+}
+
+void sql_index(benchmark::State& state, const std::string& collation) {
+    sqlite3* db = paths_db();
+    for (auto _ : state) {
+        exec(db, "CREATE INDEX i ON t(p COLLATE " + collation + ")");
+        state.PauseTiming();
+        exec(db, "DROP INDEX i");
+        state.ResumeTiming();
+    }
+}
+
+void sql_scalar(benchmark::State& state, const std::string& expression) {
+    sqlite3* db = server_paths_db();
+    const std::string sql = "SELECT sum(" + expression + ") FROM sp";
+    for (auto _ : state) benchmark::DoNotOptimize(run_statement(db, sql));
+}
+
+// Keeps the fastest round of every benchmark, by name without the round.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.iterations == 0) continue;
+            std::string name = run.benchmark_name();
+            name = name.substr(0, name.find("/round"));
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            auto [it, fresh] = best.emplace(name, seconds);
+            if (!fresh) it->second = std::min(it->second, seconds);
+        }
+    }
+    std::map<std::string, double> best;
+};
+
+void print_ratio(const RatioReporter& r, const std::string& label, const std::string& num,
+                 const std::string& den, const char* target) {
+    const auto n = r.best.find(num);
+    const auto d = r.best.find(den);
+    if (n == r.best.end() || d == r.best.end()) return;
+    std::printf("| %-46s | %10.3f ms | %10.3f ms | %6.2f | %-8s |\n", label.c_str(), n->second * 1e3,
+                d->second * 1e3, n->second / d->second, target);
+}
+
+}  // namespace
+}  // namespace quorvel_bench
+
+int main(int argc, char** argv) {
+    using namespace quorvel_bench;
+    benchmark::Initialize(&argc, argv);
+    const int rounds = 3;
+    const char* sets[] = {"realistic_10k", "realistic_100k", "realistic_1M", "adversarial_100k"};
+    for (int round = 0; round < rounds; ++round) {
+        const std::string r = "/round" + std::to_string(round);
+        for (const char* set : sets) {
+            benchmark::RegisterBenchmark(("sort/" + std::string(set) + "/dirtraverse" + r).c_str(), sort_set,
+                                         std::string(set), &dirtraverse)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("sort/" + std::string(set) + "/bytes" + r).c_str(), sort_set,
+                                         std::string(set), &bytes)->Unit(benchmark::kMillisecond);
+        }
+        for (const char* collation : {"DIRTRAVERSE", "BYTES", "BINARY"}) {
+            benchmark::RegisterBenchmark(("sql/order_by_1M/" + std::string(collation) + r).c_str(), sql_order,
+                                         std::string(collation))->Unit(benchmark::kMillisecond)->Iterations(1);
+        }
+        for (const char* collation : {"DIRTRAVERSE", "BYTES", "BINARY"}) {
+            benchmark::RegisterBenchmark(("sql/create_index_1M/" + std::string(collation) + r).c_str(), sql_index,
+                                         std::string(collation))->Unit(benchmark::kMillisecond)->Iterations(1);
+        }
+        const std::pair<const char*, const char*> scalars[] = {
+            {"server_path_ns", "server_path_ns(p)"},
+            {"builtin_ns", "CAST(substr(p, 1, instr(p, ':') - 1) AS INTEGER)"},
+            {"server_path_rel", "length(server_path_rel(p))"},
+            {"builtin_rel", "length(substr(p, instr(p, ':') + 1))"}};
+        for (const auto& [name, expression] : scalars) {
+            benchmark::RegisterBenchmark(("func/1M/" + std::string(name) + r).c_str(), sql_scalar,
+                                         std::string(expression))->Unit(benchmark::kMillisecond)->Iterations(1);
+        }
+    }
+    // Growth: one pass is enough, the figures are per byte.
+    for (Compare compare : {&dirtraverse, &bytes}) {
+        const std::string which = compare == &dirtraverse ? "dirtraverse" : "bytes";
+        benchmark::RegisterBenchmark(("growth/length/" + which).c_str(), growth, compare, std::size_t{1 << 20})
+            ->RangeMultiplier(8)->Range(16, 1 << 20);
+        benchmark::RegisterBenchmark(("growth/depth/" + which).c_str(), growth, compare, std::size_t{2})
+            ->RangeMultiplier(8)->Range(16, 1 << 20);
+    }
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nRatios (fastest of %d alternating rounds, wall time):\n\n", rounds);
+    std::printf("| %-46s | %13s | %13s | %6s | %-8s |\n", "measurement", "this", "floor", "ratio", "target");
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(15, '-').c_str(),
+                std::string(15, '-').c_str(), std::string(8, '-').c_str(), std::string(10, '-').c_str());
+    for (const char* set : sets) {
+        const std::string s = std::string("sort/") + set + "/";
+        print_ratio(reporter, "std::sort " + std::string(set) + ": DIRTRAVERSE / bytes", s + "dirtraverse",
+                    s + "bytes", "");
+    }
+    for (const char* stmt : {"order_by_1M", "create_index_1M"}) {
+        const std::string s = std::string("sql/") + stmt + "/";
+        print_ratio(reporter, std::string(stmt) + ": DIRTRAVERSE / BYTES", s + "DIRTRAVERSE", s + "BYTES", "");
+        print_ratio(reporter, std::string(stmt) + ": DIRTRAVERSE / BINARY", s + "DIRTRAVERSE", s + "BINARY", "");
+        print_ratio(reporter, std::string(stmt) + ": BYTES / BINARY", s + "BYTES", s + "BINARY", "");
+    }
+    print_ratio(reporter, "server_path_ns / built-in expression", "func/1M/server_path_ns", "func/1M/builtin_ns",
+                "<= 0.60");
+    print_ratio(reporter, "server_path_rel / built-in expression", "func/1M/server_path_rel",
+                "func/1M/builtin_rel", "<= 0.60");
+    std::printf("\nInstruction counts, the deciding figures: bench/instructions.sh\n");
+    benchmark::Shutdown();
+    return 0;
+}

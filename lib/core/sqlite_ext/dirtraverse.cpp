@@ -189,10 +189,31 @@ QUORVEL_INLINE bool has_separator(const unsigned char* p, std::size_t n) noexcep
     return p[0] == '/' || p[n / 2] == '/' || p[n - 1] == '/';
 }
 
-// Compares the paths that start at p1 and p2 (first byte already skipped).
-int compare_paths(const unsigned char* p1, std::size_t r1,
-                  const unsigned char* p2, std::size_t r2) noexcept {
-    const std::size_t common = r1 < r2 ? r1 : r2;
+// Whether a NUL byte lies between offset `at` of p and the '/' before it
+// (or the start of p): whether the component holding `at` has a NUL before
+// it. The distance is usually a few bytes, where a byte loop beats any
+// word trick.
+QUORVEL_INLINE bool nul_in_component_before(const unsigned char* p, std::size_t at) noexcept {
+    for (; at > 0 && p[at - 1] != '/'; --at) {
+        if (p[at - 1] == 0) return true;
+    }
+    return false;
+}
+
+// The level walk from the start of the component holding offset `at`; every
+// component before it is the same in both paths.
+QUORVEL_COLD int compare_from_component(const unsigned char* p1, std::size_t r1,
+                                        const unsigned char* p2, std::size_t r2,
+                                        std::size_t at) noexcept {
+    std::size_t start = at;
+    while (start > 0 && p1[start - 1] != '/') --start;
+    return compare_levels(p1 + start, r1 - start, p2 + start, r2 - start);
+}
+
+// Compares the paths that start at p1 and p2 (first byte already skipped);
+// common is the smaller of r1 and r2.
+QUORVEL_INLINE int compare_paths(const unsigned char* p1, std::size_t r1, const unsigned char* p2,
+                                 std::size_t r2, std::size_t common) noexcept {
     const std::size_t at = first_difference(p1, p2, common);
     if (at == common) {
         // One is a prefix of the other. The shorter one ends within the
@@ -201,14 +222,12 @@ int compare_paths(const unsigned char* p1, std::size_t r1,
         return r1 < r2 ? -1 : (r1 > r2 ? 1 : 0);
     }
 
-    // Start of the component holding the difference, the same in both.
-    std::size_t start = at;
-    bool shared_nul = false;
-    while (start > 0 && p1[start - 1] != '/') {
-        shared_nul |= p1[start - 1] == 0;
-        --start;
+    // The difference lies in the same component of both (all bytes before
+    // it are shared). A NUL shared within that component ends the name
+    // comparison before the difference: leave that case to the level walk.
+    if (nul_in_component_before(p1, at)) [[unlikely]] {
+        return compare_from_component(p1, r1, p2, r2, at);
     }
-    if (shared_nul) [[unlikely]] return compare_levels(p1 + start, r1 - start, p2 + start, r2 - start);
 
     const unsigned char c1 = p1[at];
     const unsigned char c2 = p2[at];
@@ -231,11 +250,9 @@ int compare_paths(const unsigned char* p1, std::size_t r1,
 
 int dirtraverse_compare(const unsigned char* a, std::size_t len_a,
                         const unsigned char* b, std::size_t len_b) noexcept {
-    if (len_a == 0 || len_b == 0) {
-        if (len_a == len_b) return 0;
-        return len_a == 0 ? -1 : 1;
-    }
-    return compare_paths(a + 1, len_a - 1, b + 1, len_b - 1);
+    const std::size_t shorter = len_a < len_b ? len_a : len_b;
+    if (shorter == 0) return static_cast<int>(len_a != 0) - static_cast<int>(len_b != 0);
+    return compare_paths(a + 1, len_a - 1, b + 1, len_b - 1, shorter - 1);
 }
 
 }  // namespace quorvel

@@ -23,3 +23,13 @@ test: build
 
 clean:
 	rm -rf build
+
+# Benchmarks: wall-time ratios (Google Benchmark), then instruction counts
+# (callgrind), which are the figures to judge a change by.
+.PHONY: bench
+bench:
+	@scripts/install-deps.sh base bench
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench
+	build/bench/bench/quorvel_bench --benchmark_min_time=0.2
+	bench/instructions.sh build/bench

@@ -128,7 +128,7 @@ void print_ratio(const RatioReporter& r, const std::string& label, const std::st
     const auto n = r.best.find(num);
     const auto d = r.best.find(den);
     if (n == r.best.end() || d == r.best.end()) return;
-    std::printf("| %-46s | %10.3f ms | %10.3f ms | %6.2f | %-8s |\n", label.c_str(), n->second * 1e3,
+    std::printf("| %-50s | %10.3f ms | %10.3f ms | %6.2f | %-8s |\n", label.c_str(), n->second * 1e3,
                 d->second * 1e3, n->second / d->second, target);
 }
 
@@ -179,8 +179,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nRatios (fastest of %d alternating rounds, wall time):\n\n", rounds);
-    std::printf("| %-46s | %13s | %13s | %6s | %-8s |\n", "measurement", "this", "floor", "ratio", "target");
-    std::printf("|%s|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(15, '-').c_str(),
+    std::printf("| %-50s | %13s | %13s | %6s | %-8s |\n", "measurement", "this", "floor", "ratio", "target");
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(52, '-').c_str(), std::string(15, '-').c_str(),
                 std::string(15, '-').c_str(), std::string(8, '-').c_str(), std::string(10, '-').c_str());
     for (const char* set : sets) {
         const std::string s = std::string("sort/") + set + "/";

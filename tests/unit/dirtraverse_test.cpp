@@ -211,4 +211,33 @@ TEST(DirtraverseCompare, AgreesWithTheModelOnLongSharedPrefixes) {
     }
 }
 
+TEST(DirtraverseCompare, AgreesWithTheModelWhereverTheSeparatorsAndNulsAre) {
+    // The shared part of the differing component is 0 to 40 bytes long, with
+    // a NUL (or '/') at every position of it or none; after the difference
+    // the next '/' is at every distance or absent. This walks every branch of
+    // the word- and block-wise searches on both sides of their sizes.
+    for (std::size_t shared = 0; shared <= 40; ++shared) {
+        for (std::size_t mark = 0; mark <= shared; ++mark) {
+            for (char marker : {'\0', '/'}) {
+                std::string component(shared, 'n');
+                if (mark < shared) component[mark] = marker;
+                const std::string prefix = "/dir/" + component;
+                for (std::size_t tail = 0; tail <= 40; tail += 3) {
+                    std::string rest(tail, 't');
+                    for (std::size_t slash : {std::size_t{0}, tail / 2, tail}) {
+                        std::string deeper = rest;
+                        if (slash < deeper.size()) deeper[slash] = '/';
+                        const std::string a = prefix + "a" + deeper;
+                        for (const std::string& b : {prefix + "b" + rest, prefix + "b" + deeper, prefix + "/" + rest,
+                                                     prefix + "/" + deeper, prefix}) {
+                            ASSERT_EQ(compare(a, b), model_compare(a, b)) << printable(a) << " vs " << printable(b);
+                            ASSERT_EQ(compare(b, a), model_compare(b, a)) << printable(b) << " vs " << printable(a);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

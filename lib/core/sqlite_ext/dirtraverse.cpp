@@ -170,7 +170,9 @@ QUORVEL_INLINE bool block_has_separator(const unsigned char* p) noexcept {
 QUORVEL_INLINE bool has_separator(const unsigned char* p, std::size_t n) noexcept {
 #if defined(__SSE2__)
     if (n >= 16) {
-        for (std::size_t i = 0; n - i > 16; i += 16) {
+        // The next '/' is usually within the first block.
+        if (block_has_separator(p)) return true;
+        for (std::size_t i = 16; n - i > 16; i += 16) {
             if (block_has_separator(p + i)) return true;
         }
         return block_has_separator(p + n - 16);
@@ -189,17 +191,6 @@ QUORVEL_INLINE bool has_separator(const unsigned char* p, std::size_t n) noexcep
     return p[0] == '/' || p[n / 2] == '/' || p[n - 1] == '/';
 }
 
-// Whether a NUL byte lies between offset `at` of p and the '/' before it
-// (or the start of p): whether the component holding `at` has a NUL before
-// it. The distance is usually a few bytes, where a byte loop beats any
-// word trick.
-QUORVEL_INLINE bool nul_in_component_before(const unsigned char* p, std::size_t at) noexcept {
-    for (; at > 0 && p[at - 1] != '/'; --at) {
-        if (p[at - 1] == 0) return true;
-    }
-    return false;
-}
-
 // The level walk from the start of the component holding offset `at`; every
 // component before it is the same in both paths.
 QUORVEL_COLD int compare_from_component(const unsigned char* p1, std::size_t r1,
@@ -210,25 +201,11 @@ QUORVEL_COLD int compare_from_component(const unsigned char* p1, std::size_t r1,
     return compare_levels(p1 + start, r1 - start, p2 + start, r2 - start);
 }
 
-// Compares the paths that start at p1 and p2 (first byte already skipped);
-// common is the smaller of r1 and r2.
-QUORVEL_INLINE int compare_paths(const unsigned char* p1, std::size_t r1, const unsigned char* p2,
-                                 std::size_t r2, std::size_t common) noexcept {
-    const std::size_t at = first_difference(p1, p2, common);
-    if (at == common) {
-        // One is a prefix of the other. The shorter one ends within the
-        // longer one's component at that point or at a '/' before it; either
-        // way it sorts first (a shorter name, or a path that ends earlier).
-        return r1 < r2 ? -1 : (r1 > r2 ? 1 : 0);
-    }
-
-    // The difference lies in the same component of both (all bytes before
-    // it are shared). A NUL shared within that component ends the name
-    // comparison before the difference: leave that case to the level walk.
-    if (nul_in_component_before(p1, at)) [[unlikely]] {
-        return compare_from_component(p1, r1, p2, r2, at);
-    }
-
+// The answer from the first differing bytes, at offset `at`, when no NUL
+// precedes them in their component (so the names differ right there).
+QUORVEL_INLINE int compare_at_difference(const unsigned char* p1, std::size_t r1,
+                                         const unsigned char* p2, std::size_t r2,
+                                         std::size_t at) noexcept {
     const unsigned char c1 = p1[at];
     const unsigned char c2 = p2[at];
     const unsigned char* after1 = p1 + at + 1;
@@ -244,6 +221,71 @@ QUORVEL_INLINE int compare_paths(const unsigned char* p1, std::size_t r1, const 
     // path only when the first one goes deeper.
     if (c1 < c2) return has_separator(after1, rest1) && !has_separator(after2, rest2) ? 1 : -1;
     return has_separator(after2, rest2) && !has_separator(after1, rest1) ? -1 : 1;
+}
+
+// compare_paths() when the component holding the difference starts more
+// than a few bytes before it, at or before offset `scanned`: the rest of its
+// shared part is searched for a NUL block-wise, backwards. Out of line, and
+// reached by a tail call, so that the usual path saves no registers for it.
+[[gnu::noinline]] int compare_after_long_prefix(const unsigned char* p1, std::size_t r1,
+                                                const unsigned char* p2, std::size_t r2,
+                                                std::size_t at, std::size_t scanned) noexcept {
+    std::size_t i = scanned;
+    bool nul = false;
+#if defined(__SSE2__)
+    for (; i >= 16; i -= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + i - 16));
+        const auto slashes = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('/'))));
+        const auto nuls = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+        if (slashes != 0) {
+            // Only the bytes after the block's last '/' are in the component.
+            nul = (nuls >> (31 - std::countl_zero(slashes))) != 0;
+            goto decided;
+        }
+        if (nuls != 0) {
+            nul = true;
+            goto decided;
+        }
+    }
+#endif
+    for (; i > 0 && p1[i - 1] != '/'; --i) {
+        if (p1[i - 1] == 0) {
+            nul = true;
+            break;
+        }
+    }
+decided:
+    if (nul) return compare_from_component(p1, r1, p2, r2, at);
+    return compare_at_difference(p1, r1, p2, r2, at);
+}
+
+// Compares the paths that start at p1 and p2 (first byte already skipped);
+// common is the smaller of r1 and r2.
+QUORVEL_INLINE int compare_paths(const unsigned char* p1, std::size_t r1, const unsigned char* p2,
+                                 std::size_t r2, std::size_t common) noexcept {
+    const std::size_t at = first_difference(p1, p2, common);
+    if (at == common) {
+        // One is a prefix of the other. The shorter one ends within the
+        // longer one's component at that point or at a '/' before it; either
+        // way it sorts first (a shorter name, or a path that ends earlier).
+        return r1 < r2 ? -1 : (r1 > r2 ? 1 : 0);
+    }
+
+    // The difference lies in the same component of both (all bytes before
+    // it are shared). A NUL shared within that component before it ends the
+    // name comparison there: that rare case goes to the level walk. The
+    // component usually started a few bytes back; look at up to 8.
+    std::size_t i = at;
+    const std::size_t stop = at > 8 ? at - 8 : 0;
+    while (i > stop && p1[i - 1] != '/' && p1[i - 1] != 0) --i;
+    if (i > stop) {
+        if (p1[i - 1] == 0) [[unlikely]] return compare_from_component(p1, r1, p2, r2, at);
+    } else if (i > 0) {
+        return compare_after_long_prefix(p1, r1, p2, r2, at, i);
+    }
+    return compare_at_difference(p1, r1, p2, r2, at);
 }
 
 }  // namespace

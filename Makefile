@@ -33,3 +33,27 @@ bench:
 	cmake --build --preset bench
 	build/bench/bench/quorvel_bench --benchmark_min_time=0.2
 	bench/instructions.sh build/bench
+
+# The C++ suite under AddressSanitizer + UBSan (leaks included) and under
+# ThreadSanitizer, each with its own instrumented module (build/asan,
+# build/tsan). The shell tests and the export check apply to the release
+# build only.
+.PHONY: test-sanitize
+test-sanitize:
+	@scripts/install-deps.sh base sanitize
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan
+	ctest --preset asan
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan
+	ctest --preset tsan
+
+# libFuzzer targets: FUZZ_SECONDS each (default 600), from the seeds in
+# fuzz/corpus; the working corpus grows in build/fuzz/corpus.
+FUZZ_SECONDS ?= 600
+.PHONY: fuzz
+fuzz:
+	@scripts/install-deps.sh base sanitize
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+	scripts/fuzz.sh $(FUZZ_SECONDS)

@@ -57,3 +57,29 @@ fuzz:
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz
 	scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# Windows: the 32-bit and the 64-bit DLL (MinGW-w64), build/windows-x86 and
+# build/windows-x64; test-windows runs the whole C++ suite and the SQL files
+# against each under Wine, with SQLite built from the verified amalgamation.
+.PHONY: windows test-windows
+windows:
+	@scripts/install-deps.sh base windows clients
+	scripts/fetch-sqlite-amalgamation.sh
+	cmake --preset windows-x86 >/dev/null
+	cmake --build --preset windows-x86
+	cmake --preset windows-x64 >/dev/null
+	cmake --build --preset windows-x64
+
+test-windows: windows
+	ctest --preset windows-x86
+	ctest --preset windows-x64
+
+# The release module, built once, against a second SQLite: the host suite
+# built with SQLite 3.53 from the amalgamation (make test covers Debian's).
+.PHONY: test-sqlite-versions
+test-sqlite-versions: build
+	@scripts/install-deps.sh clients
+	scripts/fetch-sqlite-amalgamation.sh
+	cmake --preset sqlite-3.53 >/dev/null
+	cmake --build --preset sqlite-3.53
+	ctest --preset sqlite-3.53

@@ -3,6 +3,7 @@
 #include "test_support.hpp"
 
 #include <algorithm>
+#include <iostream>
 #include <iterator>
 #include <set>
 
@@ -64,8 +65,11 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, LoadByEntryPoint,
 TEST(Load, AnUnknownEntryPointIsRefusedBySqlite) {
     Db db;
     std::string error;
-    EXPECT_NE(db.load("sqlite3_no_such_init", &error), SQLITE_OK);
-    EXPECT_NE(error.find("sqlite3_no_such_init"), std::string::npos) << error;
+    EXPECT_EQ(db.load("sqlite3_no_such_init", &error), SQLITE_ERROR);
+    // The text comes from the platform's loader ("undefined symbol: ..." on
+    // Linux, "Procedure not found." on Windows).
+    EXPECT_FALSE(error.empty());
+    std::cout << "unknown entry point: " << error << "\n";
 }
 
 TEST(Load, TwiceThroughTheCApiSucceeds) {

@@ -223,41 +223,35 @@ QUORVEL_INLINE int compare_at_difference(const unsigned char* p1, std::size_t r1
     return has_separator(after2, rest2) && !has_separator(after1, rest1) ? -1 : 1;
 }
 
-// compare_paths() when the component holding the difference starts more
-// than a few bytes before it, at or before offset `scanned`: the rest of its
-// shared part is searched for a NUL block-wise, backwards. Out of line, and
-// reached by a tail call, so that the usual path saves no registers for it.
-[[gnu::noinline]] int compare_after_long_prefix(const unsigned char* p1, std::size_t r1,
-                                                const unsigned char* p2, std::size_t r2,
-                                                std::size_t at, std::size_t scanned) noexcept {
-    std::size_t i = scanned;
-    bool nul = false;
+// Whether the component holding offset i of p (the '/' before i, or the
+// start of p) has a NUL byte before i, searched block-wise backwards.
+QUORVEL_INLINE bool nul_in_component_before(const unsigned char* p, std::size_t i) noexcept {
 #if defined(__SSE2__)
     for (; i >= 16; i -= 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + i - 16));
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 16));
         const auto slashes = static_cast<std::uint32_t>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('/'))));
         const auto nuls = static_cast<std::uint32_t>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
-        if (slashes != 0) {
-            // Only the bytes after the block's last '/' are in the component.
-            nul = (nuls >> (31 - std::countl_zero(slashes))) != 0;
-            goto decided;
-        }
-        if (nuls != 0) {
-            nul = true;
-            goto decided;
-        }
+        // Only the bytes after the block's last '/' are in the component.
+        if (slashes != 0) return (nuls >> (31 - std::countl_zero(slashes))) != 0;
+        if (nuls != 0) return true;
     }
 #endif
-    for (; i > 0 && p1[i - 1] != '/'; --i) {
-        if (p1[i - 1] == 0) {
-            nul = true;
-            break;
-        }
+    for (; i > 0 && p[i - 1] != '/'; --i) {
+        if (p[i - 1] == 0) return true;
     }
-decided:
-    if (nul) return compare_from_component(p1, r1, p2, r2, at);
+    return false;
+}
+
+// compare_paths() when the component holding the difference starts more
+// than a few bytes before it, at or before offset `scanned`. Out of line,
+// and reached by a tail call, so that the usual path saves no registers for
+// it.
+[[gnu::noinline]] int compare_after_long_prefix(const unsigned char* p1, std::size_t r1,
+                                                const unsigned char* p2, std::size_t r2,
+                                                std::size_t at, std::size_t scanned) noexcept {
+    if (nul_in_component_before(p1, scanned)) return compare_from_component(p1, r1, p2, r2, at);
     return compare_at_difference(p1, r1, p2, r2, at);
 }
 

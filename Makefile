@@ -83,3 +83,17 @@ test-sqlite-versions: build
 	cmake --preset sqlite-3.53 >/dev/null
 	cmake --build --preset sqlite-3.53
 	ctest --preset sqlite-3.53
+
+# Packages: a .deb of the release build and a .zip of each Windows DLL, in
+# build/*/packages; test-package unpacks the .deb and loads the module from it.
+.PHONY: package test-package
+package: build windows
+	cd build/release && cpack
+	cd build/windows-x86 && cpack
+	cd build/windows-x64 && cpack
+	@ls -1 build/*/packages/*.deb build/*/packages/*.zip
+
+test-package: package
+	tests/check_deb_package.sh build/release/packages/quorvel-sqlite-ext_*_amd64.deb
+	unzip -l build/windows-x86/packages/quorvel_sqlite_ext-*-windows-x86.zip
+	unzip -l build/windows-x64/packages/quorvel_sqlite_ext-*-windows-x64.zip

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# install-node-client.sh
+#
+# Installs better-sqlite3 12.11.1 (it supports Node.js 20; version 13 needs
+# Node.js 22) from the npm registry into build/node, for the Node client
+# test. Not committed; idempotent.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+prefix=build/node
+if [ -f "$prefix/node_modules/better-sqlite3/build/Release/better_sqlite3.node" ]; then exit 0; fi
+command -v npm >/dev/null || scripts/install-deps.sh clients
+mkdir -p "$prefix"
+echo "installing better-sqlite3@12.11.1 into $prefix (builds its native module)"
+npm install --prefix "$prefix" --no-save --no-audit --no-fund --loglevel=error better-sqlite3@12.11.1
+test -f "$prefix/node_modules/better-sqlite3/build/Release/better_sqlite3.node"

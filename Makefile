@@ -2,6 +2,7 @@
 #
 #   make demo    install what is missing, build, run examples/demo.sql in the sqlite3 shell
 #   make test    install what is missing, build, run the Linux test suite
+#                (with the clients: Python's sqlite3, Node's better-sqlite3)
 #   make build   build the release module: build/release/quorvel_sqlite_ext.so
 
 .PHONY: all build demo test deps clean
@@ -19,6 +20,8 @@ demo: build
 	sqlite3 -batch :memory: -cmd ".load ./build/release/quorvel_sqlite_ext" < examples/demo.sql
 
 test: build
+	@scripts/install-deps.sh clients
+	@scripts/install-node-client.sh
 	ctest --preset release
 
 clean:

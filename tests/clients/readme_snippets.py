@@ -58,7 +58,7 @@ def run(kind, code):
                 build = ["cc", "-Wall", "-Werror", source, "-o", binary, "-lsqlite3"]
             else:
                 build = ["cc", "-Wall", "-Werror", "-Iinclude", source, "build/release/libquorvel_sqlite_ext.a",
-                         "-o", binary, "-lsqlite3", "-lstdc++"]
+                         "-o", binary, "-lsqlite3"]
             compiled = subprocess.run(build, cwd=ROOT, capture_output=True, text=True)
             if compiled.returncode != 0:
                 return compiled.returncode, compiled.stdout + compiled.stderr

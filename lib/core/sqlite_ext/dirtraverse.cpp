@@ -3,8 +3,8 @@
 //
 // It runs inside every sort and index lookup on a DIRTRAVERSE column, so it
 // is built to cost little more than a byte compare. Instead of walking the
-// two paths level by level, it finds where their bytes first differ (a word
-// at a time) and decides from there:
+// two paths level by level, it finds where their bytes first differ (16 or
+// 32 bytes at a time with SSE2, 8 otherwise) and decides from there:
 //
 //   * Before that point the bytes are identical, so every component that
 //     ends before it is the same directory in both paths, and the
@@ -21,6 +21,10 @@
 // next level, that rare case is handed to the level-by-level comparison,
 // which states the rules directly. Both give the same answer for every
 // pair of values; the tests check this one against a literal model.
+//
+// Every load stays within the two values: wide loads are used only where at
+// least that many bytes remain, and short tails are covered by overlapping
+// loads or single bytes.
 #include "dirtraverse.hpp"
 
 #include <bit>
@@ -32,11 +36,15 @@
 #endif
 
 // The helpers below are small and sit on the hot path of every comparison.
+// Rare paths are kept out of line so that the usual one saves no registers
+// for them.
 #if defined(__GNUC__)
 #define QUORVEL_INLINE [[gnu::always_inline]] inline
+#define QUORVEL_OUT_OF_LINE [[gnu::noinline]]
 #define QUORVEL_COLD [[gnu::noinline, gnu::cold]]
 #else
 #define QUORVEL_INLINE inline
+#define QUORVEL_OUT_OF_LINE
 #define QUORVEL_COLD
 #endif
 
@@ -64,7 +72,7 @@ int compare_names(const unsigned char* a, std::size_t len_a,
 // Only the rare NUL case reaches it; kept out of line so that the hot path
 // stays small.
 QUORVEL_COLD int compare_levels(const unsigned char* p1, std::size_t r1,
-                   const unsigned char* p2, std::size_t r2) noexcept {
+                                const unsigned char* p2, std::size_t r2) noexcept {
     for (;;) {
         const unsigned char* q1 = find_separator(p1, r1);
         const unsigned char* q2 = find_separator(p2, r2);
@@ -248,9 +256,9 @@ QUORVEL_INLINE bool nul_in_component_before(const unsigned char* p, std::size_t 
 // than a few bytes before it, at or before offset `scanned`. Out of line,
 // and reached by a tail call, so that the usual path saves no registers for
 // it.
-[[gnu::noinline]] int compare_after_long_prefix(const unsigned char* p1, std::size_t r1,
-                                                const unsigned char* p2, std::size_t r2,
-                                                std::size_t at, std::size_t scanned) noexcept {
+QUORVEL_OUT_OF_LINE int compare_after_long_prefix(const unsigned char* p1, std::size_t r1,
+                                                  const unsigned char* p2, std::size_t r2,
+                                                  std::size_t at, std::size_t scanned) noexcept {
     if (nul_in_component_before(p1, scanned)) return compare_from_component(p1, r1, p2, r2, at);
     return compare_at_difference(p1, r1, p2, r2, at);
 }

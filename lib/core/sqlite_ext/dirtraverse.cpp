@@ -231,6 +231,15 @@ QUORVEL_INLINE int compare_at_difference(const unsigned char* p1, std::size_t r1
     return has_separator(after2, rest2) && !has_separator(after1, rest1) ? -1 : 1;
 }
 
+// Steps back from offset i of p to just after the nearest '/' or NUL before
+// it, but not below `stop`: the result j has stop <= j <= i, and either
+// j == stop or p[j - 1] is '/' or NUL.
+QUORVEL_INLINE std::size_t back_to_slash_or_nul(const unsigned char* p, std::size_t i,
+                                                std::size_t stop) noexcept {
+    while (i > stop && p[i - 1] != '/' && p[i - 1] != 0) --i;
+    return i;
+}
+
 // Whether the component holding offset i of p (the '/' before i, or the
 // start of p) has a NUL byte before i, searched block-wise backwards.
 QUORVEL_INLINE bool nul_in_component_before(const unsigned char* p, std::size_t i) noexcept {
@@ -246,10 +255,8 @@ QUORVEL_INLINE bool nul_in_component_before(const unsigned char* p, std::size_t 
         if (nuls != 0) return true;
     }
 #endif
-    for (; i > 0 && p[i - 1] != '/'; --i) {
-        if (p[i - 1] == 0) return true;
-    }
-    return false;
+    i = back_to_slash_or_nul(p, i, 0);
+    return i > 0 && p[i - 1] == 0;
 }
 
 // compare_paths() when the component holding the difference starts more
@@ -279,9 +286,8 @@ QUORVEL_INLINE int compare_paths(const unsigned char* p1, std::size_t r1, const 
     // it are shared). A NUL shared within that component before it ends the
     // name comparison there: that rare case goes to the level walk. The
     // component usually started a few bytes back; look at up to 8.
-    std::size_t i = at;
     const std::size_t stop = at > 8 ? at - 8 : 0;
-    while (i > stop && p1[i - 1] != '/' && p1[i - 1] != 0) --i;
+    const std::size_t i = back_to_slash_or_nul(p1, at, stop);
     if (i > stop) {
         if (p1[i - 1] == 0) [[unlikely]] return compare_from_component(p1, r1, p2, r2, at);
     } else if (i > 0) {

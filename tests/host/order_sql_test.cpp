@@ -10,25 +10,6 @@
 namespace quorvel_test {
 namespace {
 
-void sort_by_model(std::vector<std::string>& v) {
-    std::stable_sort(v.begin(), v.end(),
-                     [](const std::string& a, const std::string& b) { return model_compare(a, b) < 0; });
-}
-
-// Inserts values with their exact bytes (NUL bytes included).
-void insert_all(const Db& db, const std::string& sql, const std::vector<std::string>& values) {
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    db.exec("BEGIN");
-    for (const std::string& v : values) {
-        sqlite3_bind_text(stmt, 1, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        ASSERT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(db);
-        sqlite3_reset(stmt);
-    }
-    db.exec("COMMIT");
-    sqlite3_finalize(stmt);
-}
-
 // Values equal under the order may come out in any order among themselves:
 // compare sequences class by class.
 void expect_same_order(const std::vector<std::string>& got, const std::vector<std::string>& want) {
@@ -47,10 +28,10 @@ TEST(OrderInSql, OrderByMatchesTheModelIncludingOddBytes) {
     values.insert(values.end(), realistic.begin(), realistic.end());
     values.push_back("");
     values.push_back("/");
-    insert_all(db, "INSERT INTO t VALUES (?1)", values);
+    db.insert_texts("INSERT INTO t VALUES (?1)", values);
 
     const auto got = db.column("SELECT p FROM t ORDER BY p COLLATE DIRTRAVERSE");
-    sort_by_model(values);
+    values = model_sorted(values);
     expect_same_order(got, values);
 }
 
@@ -62,14 +43,13 @@ TEST(OrderInSql, IndexKeepsTheOrderAndFindsEveryRow) {
     const auto odd = adversarial_paths(1000, 12);
     paths.insert(paths.end(), odd.begin(), odd.end());
     // Values equal under the order would collide on the key; keep one of each.
-    std::vector<std::string> unique = paths;
-    sort_by_model(unique);
+    std::vector<std::string> unique = model_sorted(paths);
     unique.erase(std::unique(unique.begin(), unique.end(),
                              [](const std::string& a, const std::string& b) { return model_compare(a, b) == 0; }),
                  unique.end());
     std::vector<std::string> shuffled = unique;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
-    insert_all(db, "INSERT INTO files(path) VALUES (?1)", shuffled);
+    db.insert_texts("INSERT INTO files(path) VALUES (?1)", shuffled);
 
     EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok");
     // The PRIMARY KEY index delivers ORDER BY path without sorting.
@@ -97,10 +77,10 @@ TEST(OrderInSql, Utf16DatabaseSortsByTheUtf8Bytes) {
     // pair) would order otherwise; as UTF-8 bytes they follow ASCII.
     std::vector<std::string> values = {"/z/a", "/\xef\xbc\xa1", "/\xf0\x9f\x98\x80", "/a", "/Z",
                                        "/\xc3\xa9/x", "/a/\xc3\xa9", "/a/b", "/"};
-    insert_all(db, "INSERT INTO t VALUES (?1)", values);
+    db.insert_texts("INSERT INTO t VALUES (?1)", values);
     db.exec("CREATE INDEX t_p ON t(p)");
     EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok");
-    sort_by_model(values);
+    values = model_sorted(values);
     EXPECT_EQ(db.column("SELECT p FROM t ORDER BY p"), values);
 }
 

@@ -59,6 +59,23 @@ std::optional<std::string> Db::exec_error(const std::string& sql) const {
     return text;
 }
 
+void Db::insert_texts(const std::string& sql, const std::vector<std::string>& values) const {
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+    exec("BEGIN");
+    for (const std::string& v : values) {
+        sqlite3_bind_text(stmt, 1, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(stmt);
+            FAIL() << sqlite3_errmsg(db_) << "\nin: " << sql;
+        }
+    }
+    exec("COMMIT");
+    sqlite3_finalize(stmt);
+}
+
 std::vector<std::string> Db::column(const std::string& sql) const {
     std::vector<std::string> rows;
     sqlite3_stmt* stmt = nullptr;

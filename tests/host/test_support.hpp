@@ -33,6 +33,10 @@ public:
     int load(const char* entry_point = nullptr, std::string* error = nullptr) const;
     void load_or_fail(const char* entry_point = nullptr) const;
 
+    // Runs the one-parameter statement once per value, binding each as TEXT
+    // with its exact bytes (NUL bytes included), in one transaction.
+    void insert_texts(const std::string& sql, const std::vector<std::string>& values) const;
+
     // Runs SQL; fails the test on an error.
     void exec(const std::string& sql) const;
     // Runs SQL and returns SQLite's error message, or nullopt on success.

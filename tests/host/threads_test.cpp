@@ -6,7 +6,6 @@
 #include "path_sets.hpp"
 #include "test_support.hpp"
 
-#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -14,25 +13,6 @@
 
 namespace quorvel_test {
 namespace {
-
-std::vector<std::string> model_sorted(std::vector<std::string> v) {
-    std::stable_sort(v.begin(), v.end(),
-                     [](const std::string& a, const std::string& b) { return model_compare(a, b) < 0; });
-    return v;
-}
-
-void insert_paths(const Db& db, const std::vector<std::string>& paths) {
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?1)", -1, &stmt, nullptr), SQLITE_OK);
-    db.exec("BEGIN");
-    for (const auto& p : paths) {
-        sqlite3_bind_text(stmt, 1, p.data(), static_cast<int>(p.size()), SQLITE_STATIC);
-        ASSERT_EQ(sqlite3_step(stmt), SQLITE_DONE);
-        sqlite3_reset(stmt);
-    }
-    db.exec("COMMIT");
-    sqlite3_finalize(stmt);
-}
 
 TEST(Threads, ConnectionsLoadAndSortConcurrently) {
     constexpr int kThreads = 8;
@@ -49,7 +29,7 @@ TEST(Threads, ConnectionsLoadAndSortConcurrently) {
             if (db.load() != SQLITE_OK) return;
             if (db.load("sqlite3_extension_init") != SQLITE_OK) return;
             db.exec("CREATE TABLE t(p TEXT)");
-            insert_paths(db, paths);
+            db.insert_texts("INSERT INTO t VALUES (?1)", paths);
             db.exec("CREATE INDEX t_p ON t(p COLLATE DIRTRAVERSE)");
             const bool sorted = db.column("SELECT p FROM t ORDER BY p COLLATE DIRTRAVERSE") == expected;
             const bool intact = db.value("PRAGMA integrity_check") == "ok";
@@ -68,7 +48,7 @@ TEST(Threads, SorterWorkerThreadsCallTheCompare) {
     db.load_or_fail();
     db.exec("PRAGMA threads = 4; PRAGMA cache_size = 50; CREATE TABLE t(p TEXT)");
     const auto paths = realistic_paths(120000, 22);
-    insert_paths(db, paths);
+    db.insert_texts("INSERT INTO t VALUES (?1)", paths);
     EXPECT_EQ(db.value("PRAGMA threads"), "4");
 
     // The setup really sorts on several threads: a collation of the test's

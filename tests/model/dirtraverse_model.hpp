@@ -4,7 +4,9 @@
 // (allocating freely) and walks the levels as the rules say.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +63,13 @@ inline int model_compare(std::string_view a, std::string_view b) {
         const int names = model_name_order(cx.name, cy.name);
         if (names != 0) return names;
     }
+}
+
+// The values in the model's order (values equal under it keep their order).
+inline std::vector<std::string> model_sorted(std::vector<std::string> values) {
+    std::stable_sort(values.begin(), values.end(),
+                     [](const std::string& a, const std::string& b) { return model_compare(a, b) < 0; });
+    return values;
 }
 
 }  // namespace quorvel_test

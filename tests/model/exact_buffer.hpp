@@ -1,6 +1,9 @@
 // A copy of a value in a heap block of exactly its size, so that AddressSanitizer
-// reports any read past either end of it.
+// reports any read past either end of it, and the product's compare called on
+// two such copies.
 #pragma once
+
+#include "dirtraverse.hpp"
 
 #include <cstring>
 #include <memory>
@@ -22,5 +25,11 @@ private:
     std::size_t size_;
     std::unique_ptr<unsigned char[]> bytes_;
 };
+
+// dirtraverse_compare() of two values, each in an exactly sized block.
+inline int compare_exact(std::string_view a, std::string_view b) {
+    const ExactBuffer x(a), y(b);
+    return quorvel::dirtraverse_compare(x.data(), x.size(), y.data(), y.size());
+}
 
 }  // namespace quorvel_test

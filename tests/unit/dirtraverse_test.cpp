@@ -16,15 +16,11 @@
 
 using namespace std::string_literals;
 using namespace std::string_view_literals;
-using quorvel_test::ExactBuffer;
 using quorvel_test::model_compare;
 
 namespace {
 
-int compare(std::string_view a, std::string_view b) {
-    const ExactBuffer x(a), y(b);
-    return quorvel::dirtraverse_compare(x.data(), x.size(), y.data(), y.size());
-}
+int compare(std::string_view a, std::string_view b) { return quorvel_test::compare_exact(a, b); }
 
 std::string printable(std::string_view v) {
     std::string out = "\"";

@@ -7,14 +7,16 @@
 
 .PHONY: all build demo test deps clean
 
+# $(call preset,NAME): configure and build the CMake preset NAME (build/NAME).
+preset = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
+
 all: build
 
 deps:
 	@scripts/install-deps.sh base
 
 build: deps
-	cmake --preset release >/dev/null
-	cmake --build --preset release
+	$(call preset,release)
 
 demo: build
 	sqlite3 -batch :memory: -cmd ".load ./build/release/quorvel_sqlite_ext" < examples/demo.sql
@@ -32,8 +34,7 @@ clean:
 .PHONY: bench
 bench:
 	@scripts/install-deps.sh base bench
-	cmake --preset bench >/dev/null
-	cmake --build --preset bench
+	$(call preset,bench)
 	build/bench/bench/quorvel_bench --benchmark_min_time=0.2
 	bench/instructions.sh build/bench
 
@@ -44,11 +45,9 @@ bench:
 .PHONY: test-sanitize
 test-sanitize:
 	@scripts/install-deps.sh base sanitize
-	cmake --preset asan >/dev/null
-	cmake --build --preset asan
+	$(call preset,asan)
 	ctest --preset asan
-	cmake --preset tsan >/dev/null
-	cmake --build --preset tsan
+	$(call preset,tsan)
 	ctest --preset tsan
 
 # libFuzzer targets: FUZZ_SECONDS each (default 600), from the seeds in
@@ -57,8 +56,7 @@ FUZZ_SECONDS ?= 600
 .PHONY: fuzz
 fuzz:
 	@scripts/install-deps.sh base sanitize
-	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz
+	$(call preset,fuzz)
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 # Windows: the 32-bit and the 64-bit DLL (MinGW-w64), build/windows-x86 and
@@ -66,12 +64,10 @@ fuzz:
 # against each under Wine, with SQLite built from the verified amalgamation.
 .PHONY: windows test-windows
 windows:
-	@scripts/install-deps.sh base windows clients
+	@scripts/install-deps.sh base windows
 	scripts/fetch-sqlite-amalgamation.sh
-	cmake --preset windows-x86 >/dev/null
-	cmake --build --preset windows-x86
-	cmake --preset windows-x64 >/dev/null
-	cmake --build --preset windows-x64
+	$(call preset,windows-x86)
+	$(call preset,windows-x64)
 
 test-windows: windows
 	ctest --preset windows-x86
@@ -81,16 +77,15 @@ test-windows: windows
 # built with SQLite 3.53 from the amalgamation (make test covers Debian's).
 .PHONY: test-sqlite-versions
 test-sqlite-versions: build
-	@scripts/install-deps.sh clients
 	scripts/fetch-sqlite-amalgamation.sh
-	cmake --preset sqlite-3.53 >/dev/null
-	cmake --build --preset sqlite-3.53
+	$(call preset,sqlite-3.53)
 	ctest --preset sqlite-3.53
 
 # Packages: a .deb of the release build and a .zip of each Windows DLL, in
 # build/*/packages; test-package unpacks the .deb and loads the module from it.
 .PHONY: package test-package
 package: build windows
+	@scripts/install-deps.sh package
 	cd build/release && cpack
 	cd build/windows-x86 && cpack
 	cd build/windows-x64 && cpack

@@ -7,6 +7,7 @@
 #   sanitize  clang and its sanitizer / libFuzzer runtimes
 #   bench     Google Benchmark and valgrind (callgrind)
 #   windows   the MinGW-w64 cross compilers and Wine (32- and 64-bit)
+#   package   the tools the package targets use besides CPack
 #   clients   Debian's Python 3 and Node.js with npm, for the client tests
 #             (Node.js only if no node/npm is on PATH: an installed Node.js
 #             is kept)
@@ -18,6 +19,7 @@ declare -A packages=(
   [sanitize]="clang libclang-rt-14-dev llvm"
   [bench]="libbenchmark-dev valgrind"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386"
+  [package]="dpkg unzip"
   [clients]="python3"
 )
 
@@ -28,9 +30,6 @@ wanted=()
 for group in "${groups[@]}"; do
   [ -n "${packages[$group]+x}" ] || { echo "unknown group: $group" >&2; exit 2; }
   for pkg in ${packages[$group]}; do wanted+=("$pkg"); done
-done
-
-for group in "${groups[@]}"; do
   if [ "$group" = clients ] && ! { command -v node && command -v npm; } >/dev/null; then
     wanted+=(nodejs npm)
   fi

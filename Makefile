@@ -82,7 +82,8 @@ test-sqlite-versions: build
 	ctest --preset sqlite-3.53
 
 # Packages: a .deb of the release build and a .zip of each Windows DLL, in
-# build/*/packages; test-package unpacks the .deb and loads the module from it.
+# build/*/packages; test-package unpacks the .deb and loads the module from it,
+# and checks what each .zip holds.
 .PHONY: package test-package
 package: build windows
 	@scripts/install-deps.sh package
@@ -93,5 +94,5 @@ package: build windows
 
 test-package: package
 	tests/check_deb_package.sh build/release/packages/quorvel-sqlite-ext_*_amd64.deb
-	unzip -l build/windows-x86/packages/quorvel_sqlite_ext-*-windows-x86.zip
-	unzip -l build/windows-x64/packages/quorvel_sqlite_ext-*-windows-x64.zip
+	tests/check_zip_package.sh build/windows-x86/packages/quorvel_sqlite_ext-*-windows-x86.zip
+	tests/check_zip_package.sh build/windows-x64/packages/quorvel_sqlite_ext-*-windows-x64.zip

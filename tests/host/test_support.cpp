@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
         if (arg.rfind("--module=", 0) == 0) quorvel_test::g_module_path = arg.substr(9);
         if (arg.rfind("--probe=", 0) == 0) quorvel_test::g_probe_path = arg.substr(8);
     }
-    if (quorvel_test::g_module_path.empty()) {
+    // Listing the cases (CTest does, to run each on its own) needs no module.
+    if (quorvel_test::g_module_path.empty() && !GTEST_FLAG_GET(list_tests)) {
         std::cerr << "usage: " << argv[0] << " --module=PATH [--probe=PATH] [gtest flags]\n";
         return 2;
     }

@@ -3,12 +3,14 @@
 // scenario (load, sort, index insert, both functions) is repeated for every
 // failure point until a run completes with no failure injected.
 //
-// Every statement must either succeed with the right result or fail with
-// SQLITE_NOMEM, or with "no such collation sequence" / "no such function"
-// when the load lost a registration to the failure (the entry point does not
-// report that). A wrong value is a failure of the test. Memory is checked
-// after every run (sqlite3_memory_used) and at exit by LeakSanitizer in the
-// sanitizer build.
+// An error is accepted only where an injected failure explains it: out of
+// memory from a statement during which a failure was injected, and "no such
+// collation sequence" / "no such function" for the module's own objects
+// after a failure was injected during the load (the entry point does not
+// report a lost registration). In the final run nothing is injected, and
+// every statement must give its right result. A wrong value is always a
+// failure. Memory is checked after every run (sqlite3_memory_used) and at
+// exit by LeakSanitizer in the sanitizer build.
 #include "test_support.hpp"
 
 #include <array>
@@ -22,14 +24,14 @@ sqlite3_mem_methods g_system;
 std::atomic<long> g_calls{0};
 std::atomic<long> g_fail_at{0};  // 0: never fail
 std::atomic<bool> g_persistent{false};
-std::atomic<bool> g_injected{false};
+std::atomic<long> g_injected{0};  // failures injected in this run
 
 bool should_fail() {
     const long at = g_fail_at.load();
     if (at == 0) return false;
     const long call = ++g_calls;
     if (call == at || (g_persistent.load() && call > at)) {
-        g_injected = true;
+        ++g_injected;
         return true;
     }
     return false;
@@ -59,18 +61,24 @@ public:
     }
 };
 
-bool acceptable_error(sqlite3* db, int rc) {
-    if (rc == SQLITE_NOMEM) return true;
+bool contains(const char* text, const char* part) { return std::strstr(text, part) != nullptr; }
+
+// Whether an injected failure explains the error: `injected_here` failures
+// were injected while the statement ran, and `load_hit` tells whether one was
+// injected during the load.
+bool explained(sqlite3* db, int code, long injected_here, bool load_hit) {
     const char* message = sqlite3_errmsg(db);
-    return std::strstr(message, "no such collation sequence") != nullptr ||
-           std::strstr(message, "no such function") != nullptr || std::strstr(message, "out of memory") != nullptr;
+    if (injected_here > 0 && (code == SQLITE_NOMEM || contains(message, "out of memory"))) return true;
+    return load_hit && (contains(message, "no such collation sequence: DIRTRAVERSE") ||
+                        contains(message, "no such function: server_path_"));
 }
 
 // Runs one statement; its rows' first columns joined by ' ' must be
 // `expected` (null: the statement returns no rows to check). Returns false
-// when it failed acceptably (the run stops there), and fails the test on a
-// wrong result or another error.
-bool step_ok(sqlite3* db, const char* sql, const char* expected, long fail_at) {
+// when it failed in a way an injected failure explains (the run stops
+// there), and fails the test on a wrong result or any other error.
+bool step_ok(sqlite3* db, const char* sql, const char* expected, long fail_at, bool load_hit) {
+    const long injected_before = g_injected.load();
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
     std::string got;
@@ -83,9 +91,9 @@ bool step_ok(sqlite3* db, const char* sql, const char* expected, long fail_at) {
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
     const int code = rc == SQLITE_OK ? SQLITE_OK : sqlite3_errcode(db);
-    const bool acceptable = code != SQLITE_OK && acceptable_error(db, code);
-    if (code != SQLITE_OK && !acceptable) {
-        ADD_FAILURE() << "failing allocation " << fail_at << ": " << sql << ": " << sqlite3_errmsg(db);
+    if (code != SQLITE_OK && !explained(db, code, g_injected.load() - injected_before, load_hit)) {
+        ADD_FAILURE() << "failing allocation " << fail_at << " (" << g_injected.load()
+                      << " injected so far in this run): " << sql << ": " << sqlite3_errmsg(db);
     }
     sqlite3_finalize(stmt);
     if (code != SQLITE_OK) return false;
@@ -96,23 +104,29 @@ bool step_ok(sqlite3* db, const char* sql, const char* expected, long fail_at) {
 }
 
 // A connection of the given encoding with the module loaded, through the
-// steps; stops at the first step that fails acceptably.
+// steps; stops at the first step that fails in an explained way.
 void run_connection(long fail_at, const char* encoding, const std::vector<std::array<const char*, 2>>& steps) {
     sqlite3* db = nullptr;
-    if (sqlite3_open(":memory:", &db) == SQLITE_OK) {
+    const long injected_before_open = g_injected.load();
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+        EXPECT_GT(g_injected.load(), injected_before_open) << "sqlite3_open failed with nothing injected";
+    } else {
         sqlite3_enable_load_extension(db, 1);
         const std::string pragma = std::string("PRAGMA encoding = '") + encoding + "'";
-        if (step_ok(db, pragma.c_str(), nullptr, fail_at)) {
+        if (step_ok(db, pragma.c_str(), nullptr, fail_at, false)) {
             char* error = nullptr;
+            const long injected_before_load = g_injected.load();
             const int rc = sqlite3_load_extension(db, module_path().c_str(), nullptr, &error);
+            const bool load_hit = g_injected.load() > injected_before_load;
             if (rc != SQLITE_OK) {
-                EXPECT_TRUE(rc == SQLITE_NOMEM || rc == SQLITE_ERROR) << rc;
+                EXPECT_TRUE(load_hit && (rc == SQLITE_NOMEM || rc == SQLITE_ERROR))
+                    << "load failed with " << rc << ": " << (error ? error : "");
             }
             sqlite3_free(error);
             // Whether or not the load reported a failure, every statement
-            // must be right or fail acceptably.
+            // must be right or fail in an explained way.
             for (const auto& step : steps) {
-                if (!step_ok(db, step[0], step[1], fail_at)) break;
+                if (!step_ok(db, step[0], step[1], fail_at, load_hit)) break;
             }
         }
     }
@@ -143,13 +157,13 @@ void run_until_no_failure(bool persistent) {
     long fail_at = 1;
     for (; fail_at < 100000; ++fail_at) {
         g_calls = 0;
-        g_injected = false;
+        g_injected = 0;
         g_fail_at = fail_at;
         run_scenario(fail_at);
         g_fail_at = 0;
         EXPECT_EQ(sqlite3_memory_used(), 0) << "memory left after failing allocation " << fail_at;
         if (testing::Test::HasFailure()) return;
-        if (!g_injected) break;  // the whole scenario ran without a failure
+        if (g_injected == 0) break;  // the whole scenario ran without a failure
     }
     std::printf("%s failures: %ld failure points, then a clean run\n", persistent ? "persistent" : "single",
                 fail_at - 1);

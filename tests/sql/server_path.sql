@@ -43,3 +43,16 @@ SELECT 'from a table, with the collation',
    SELECT group_concat(server_path_ns(sp) || server_path_rel(sp), ' ')
    FROM (SELECT sp FROM t ORDER BY server_path_ns(sp), server_path_rel(sp) COLLATE DIRTRAVERSE))
   IS '1/a 1/b 1/a/x 2/b';
+
+-- The result must be SQLite's own copy: these reuse the argument's buffer
+-- (lower()'s result, the row's value) while the result is still in use.
+CREATE TABLE long_paths(sp TEXT);
+INSERT INTO long_paths VALUES ('3:/ccccccccccccccccccccccccccccccccccccccccccccc3'),
+  ('1:/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1'), ('2:/bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb2');
+SELECT 'result outlives the row', (SELECT max(server_path_rel(sp)) FROM long_paths)
+  IS '/ccccccccccccccccccccccccccccccccccccccccccccc3';
+SELECT 'result outlives its argument',
+  (SELECT group_concat(server_path_rel(lower(sp)) || lower(sp), ' ') FROM long_paths)
+  IS '/ccccccccccccccccccccccccccccccccccccccccccccc33:/ccccccccccccccccccccccccccccccccccccccccccccc3 '
+  || '/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa11:/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1 '
+  || '/bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb22:/bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb2';

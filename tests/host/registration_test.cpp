@@ -1,0 +1,219 @@
+// What the entry point registers, seen through a recording copy of SQLite's
+// API table: which objects, in which order, with which parameters; that a
+// registration SQLite refuses stops neither the later ones nor the load; and
+// the function callbacks called directly with arguments SQLite never passes.
+#include "test_support.hpp"
+
+// The definition of sqlite3_api_routines, without the macros that route
+// every call through an extension's table (this is a host).
+#define SQLITE_CORE 1
+#include <sqlite3ext.h>
+
+#include <cstring>
+
+namespace quorvel_test {
+namespace {
+
+using Compare = int (*)(void*, int, const void*, int, const void*);
+using ScalarFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
+using FinalFunction = void (*)(sqlite3_context*);
+
+// One registration call as the module made it.
+struct Registration {
+    std::string name;
+    int n_arg = -1;  // -1: a collation
+    int text_rep = 0;
+    void* user_data = nullptr;
+    Compare compare = nullptr;
+    ScalarFunction x_func = nullptr;
+    ScalarFunction x_step = nullptr;
+    FinalFunction x_final = nullptr;
+};
+
+// The recording table's routines cannot carry a pointer of their own, so
+// the recorder is one object for the process.
+struct Recorder {
+    const sqlite3_api_routines* real = nullptr;
+    std::vector<Registration> calls;
+    std::string refuse;  // the object to refuse, by name
+    int refuse_with = SQLITE_OK;
+
+    int answer(const std::string& name) const { return name == refuse ? refuse_with : SQLITE_OK; }
+} g_recorder;
+
+int record_collation(sqlite3* db, const char* name, int text_rep, void* user_data, Compare compare) {
+    g_recorder.calls.push_back({name, -1, text_rep, user_data, compare});
+    const int refused = g_recorder.answer(name);
+    return refused ? refused : g_recorder.real->create_collation(db, name, text_rep, user_data, compare);
+}
+
+int record_function(sqlite3* db, const char* name, int n_arg, int text_rep, void* user_data,
+                    ScalarFunction x_func, ScalarFunction x_step, FinalFunction x_final) {
+    g_recorder.calls.push_back({name, n_arg, text_rep, user_data, nullptr, x_func, x_step, x_final});
+    const int refused = g_recorder.answer(name);
+    return refused ? refused
+                   : g_recorder.real->create_function(db, name, n_arg, text_rep, user_data, x_func, x_step, x_final);
+}
+
+// Calls the module's entry point with a copy of SQLite's table whose two
+// registration routines record; afterwards binds the real table again, so
+// that no later callback reads through the copy.
+class RecordedLoad : public testing::Test {
+protected:
+    void SetUp() override {
+        g_recorder = Recorder{};
+        g_recorder.real = sqlite_api_table();
+        ASSERT_NE(g_recorder.real, nullptr);
+        table_ = *g_recorder.real;
+        table_.create_collation = record_collation;
+        table_.create_function = record_function;
+        ASSERT_TRUE(module_.loaded()) << module_path();
+        entry_ = reinterpret_cast<EntryPoint>(module_.symbol("sqlite3_quorvelsqliteext_init"));
+        ASSERT_NE(entry_, nullptr);
+    }
+    void TearDown() override {
+        if (entry_ != nullptr && g_recorder.real != nullptr) {
+            Db scratch;
+            entry_(scratch, nullptr, g_recorder.real);
+        }
+    }
+
+    // Loads through the recording table; the error slot must stay untouched.
+    void load(const Db& db) {
+        char sentinel[] = "sentinel";
+        char* slot = sentinel;
+        EXPECT_EQ(entry_(db, &slot, &table_), SQLITE_OK);
+        EXPECT_EQ(slot, sentinel);
+    }
+
+    // The names of the recorded calls, in order.
+    static std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (const auto& call : g_recorder.calls) out.push_back(call.name);
+        return out;
+    }
+
+    sqlite3_api_routines table_{};
+    SharedLibrary module_{module_path()};
+    EntryPoint entry_ = nullptr;
+};
+
+const std::vector<std::string> kOrder = {"DIRTRAVERSE", "server_path_ns", "server_path_rel"};
+
+TEST_F(RecordedLoad, RegistersTheThreeObjectsInOrderWithTheirParameters) {
+    Db db;
+    load(db);
+    ASSERT_EQ(names(), kOrder);
+
+    const Registration& collation = g_recorder.calls[0];
+    EXPECT_EQ(collation.n_arg, -1) << "DIRTRAVERSE must be a collation";
+    EXPECT_EQ(collation.text_rep, SQLITE_UTF8);
+    EXPECT_EQ(collation.user_data, nullptr);
+    ASSERT_NE(collation.compare, nullptr);
+    EXPECT_EQ(collation.compare(nullptr, 2, "/b", 4, "/a/b"), -1);
+
+    for (std::size_t i : {1u, 2u}) {
+        const Registration& function = g_recorder.calls[i];
+        SCOPED_TRACE(function.name);
+        EXPECT_EQ(function.n_arg, 1);
+        EXPECT_EQ(function.text_rep, SQLITE_UTF8) << "no flags besides the encoding";
+        EXPECT_EQ(function.user_data, nullptr);
+        EXPECT_NE(function.x_func, nullptr);
+        EXPECT_EQ(function.x_step, nullptr);
+        EXPECT_EQ(function.x_final, nullptr);
+    }
+    EXPECT_NE(g_recorder.calls[1].x_func, g_recorder.calls[2].x_func);
+
+    // Forwarded to SQLite, the registrations work.
+    EXPECT_EQ(db.value("SELECT server_path_ns('12:/a') || server_path_rel('12:/a')"), "12/a");
+    EXPECT_EQ(db.value("SELECT '/b' < '/a/b' COLLATE DIRTRAVERSE"), "1");
+}
+
+// Each registration refused in turn, as SQLite refuses for lack of memory
+// or while statements run.
+struct Refusal {
+    const char* name;
+    int code;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) {
+    *out << refusal.name << " refused with " << sqlite3_errstr(refusal.code);
+}
+
+class RefusedRegistration : public RecordedLoad, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusedRegistration, StopsNeitherTheLaterOnesNorTheLoad) {
+    g_recorder.refuse = GetParam().name;
+    g_recorder.refuse_with = GetParam().code;
+    Db db;
+    load(db);  // still SQLITE_OK, no message
+    EXPECT_EQ(names(), kOrder);
+
+    const bool collation = g_recorder.refuse != "DIRTRAVERSE";
+    const bool ns = g_recorder.refuse != "server_path_ns";
+    const bool rel = g_recorder.refuse != "server_path_rel";
+    auto answers = [&](const char* sql, bool present, const char* expected) {
+        if (present) {
+            EXPECT_EQ(db.value(sql), expected) << sql;
+        } else {
+            const auto error = db.exec_error(sql);
+            ASSERT_TRUE(error.has_value()) << sql;
+            EXPECT_NE(error->find("no such"), std::string::npos) << *error;
+        }
+    };
+    answers("SELECT '/b' < '/a/b' COLLATE DIRTRAVERSE", collation, "1");
+    answers("SELECT server_path_ns('12:/a')", ns, "12");
+    answers("SELECT server_path_rel('12:/a')", rel, "/a");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachObject, RefusedRegistration,
+                         testing::Values(Refusal{"DIRTRAVERSE", SQLITE_NOMEM}, Refusal{"DIRTRAVERSE", SQLITE_BUSY},
+                                         Refusal{"server_path_ns", SQLITE_NOMEM},
+                                         Refusal{"server_path_ns", SQLITE_BUSY},
+                                         Refusal{"server_path_rel", SQLITE_NOMEM},
+                                         Refusal{"server_path_rel", SQLITE_BUSY}),
+                         [](const auto& info) {
+                             return std::string(info.param.name) +
+                                    (info.param.code == SQLITE_NOMEM ? "_nomem" : "_busy");
+                         });
+
+// A direct call of a function callback with arguments SQLite's own calls
+// never have: a host SQL function hands the module's callback its real
+// context, with the argument count and array of the case.
+struct DirectCall {
+    ScalarFunction callback;
+    int argc;
+    bool null_argv;
+};
+
+void call_module_callback(sqlite3_context* context, int, sqlite3_value** argv) {
+    const auto* call = static_cast<const DirectCall*>(sqlite3_user_data(context));
+    call->callback(context, call->argc, call->null_argv ? nullptr : argv);
+}
+
+TEST_F(RecordedLoad, CallbacksRefuseArgumentsSqliteNeverPasses) {
+    Db db;
+    load(db);
+    ASSERT_EQ(names(), kOrder);
+    for (std::size_t i : {1u, 2u}) {
+        for (const auto& [argc, null_argv] : {std::pair{1, true}, std::pair{0, true}, std::pair{0, false},
+                                              std::pair{2, false}}) {
+            SCOPED_TRACE(g_recorder.calls[i].name + " argc " + std::to_string(argc) +
+                         (null_argv ? ", argv null" : ""));
+            DirectCall call{g_recorder.calls[i].x_func, argc, null_argv};
+            ASSERT_EQ(sqlite3_create_function(db, "direct_call", -1, SQLITE_UTF8, &call, call_module_callback,
+                                              nullptr, nullptr),
+                      SQLITE_OK);
+            const auto error = db.exec_error("SELECT direct_call('1:/a', '2:/b')");
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(*error, "invalid arguments");
+        }
+    }
+    // The same path with the right arguments gives the right result.
+    DirectCall call{g_recorder.calls[1].x_func, 1, false};
+    sqlite3_create_function(db, "direct_call", -1, SQLITE_UTF8, &call, call_module_callback, nullptr, nullptr);
+    EXPECT_EQ(db.value("SELECT direct_call('3:/c')"), "3");
+}
+
+}  // namespace
+}  // namespace quorvel_test

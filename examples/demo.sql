@@ -24,6 +24,14 @@ INSERT INTO files SELECT p FROM t;
 SELECT path FROM files WHERE path > '/usr' ORDER BY path;
 
 .print
+.print Listing a directory is one range of that index: the entries of /usr,
+.print then how many paths its whole subtree holds (docs/listing.md):
+SELECT path AS "entries of /usr" FROM files
+WHERE path >= '/usr' || '/' AND path < '/usr' || '//' ORDER BY path;
+SELECT count(*) AS "paths below /usr" FROM files
+WHERE path >= '/usr' || '/' AND path < '/usr' || char(0) || '/';
+
+.print
 .print server_path_ns and server_path_rel take apart server paths such as 123:/a/b;
 .print what is not a server path gives NULL:
 CREATE TABLE sp(server_path TEXT);

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Runs the usage snippets of README.md exactly as they are written there.
+"""Runs the usage snippets of README.md and docs/*.md exactly as they are written there.
 
 A snippet is a fenced code block preceded by a line
 
@@ -16,9 +16,10 @@ repository root, against the release build:
     shell    bash
     sql      the sqlite3 shell, with the module loaded by .load
 
-Usage: readme_snippets.py KIND [README]
+Usage: readme_snippets.py KIND [FILE]
+KIND "all" runs every snippet of FILE (default README.md), whatever its kind.
 Prints one line per snippet and "N passed, N failed"; exits 1 on any failure
-or when README has no snippet of that kind.
+or when FILE has no snippet of that kind.
 """
 import os
 import re
@@ -36,9 +37,9 @@ def snippets(text, kind):
         r"(?:\s*Output:\n```[^\n]*\n(?P<output>.*?)```\n)?",
         re.S)
     for m in pattern.finditer(text):
-        if m.group("kind") == kind:
+        if kind in ("all", m.group("kind")):
             line = text.count("\n", 0, m.start()) + 1
-            yield line, m.group("code"), m.group("output")
+            yield line, m.group("kind"), m.group("code"), m.group("output")
 
 
 def run(kind, code):
@@ -76,14 +77,15 @@ def run(kind, code):
 
 def main():
     kind = sys.argv[1]
-    readme = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "README.md")
-    with open(readme, encoding="utf-8") as f:
+    path = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "README.md"))
+    name = os.path.relpath(path, ROOT)
+    with open(path, encoding="utf-8") as f:
         text = f.read()
     passed = failed = 0
-    for line, code, expected in snippets(text, kind):
-        status, output = run(kind, code)
+    for line, snippet_kind, code, expected in snippets(text, kind):
+        status, output = run(snippet_kind, code)
         ok = status == 0 and (expected is None or output.rstrip() == expected.rstrip())
-        print(("ok    " if ok else "FAIL  ") + "README.md:%d (%s)" % (line, kind))
+        print(("ok    " if ok else "FAIL  ") + "%s:%d (%s)" % (name, line, snippet_kind))
         if not ok:
             print("  exit status %d; printed:\n%s" % (status, output))
             if expected is not None:

@@ -7,6 +7,9 @@
 //               with a byte-compare custom collation (BYTES) and with BINARY
 //   func/*      server_path_ns / server_path_rel over 1 million server paths
 //               against the built-in expressions users would write instead
+//   list/*      listing a directory of 40 entries with ~150k descendants:
+//               the DIRTRAVERSE range against the best single query a
+//               BINARY index allows (GLOB), with the VM steps each takes
 //
 // Each benchmark is registered once per round, the pairs alternating, and
 // the fastest round counts. Run through `make bench`.
@@ -106,6 +109,67 @@ void sql_scalar(benchmark::State& state, const std::string& expression) {
     for (auto _ : state) benchmark::DoNotOptimize(run_statement(db, sql));
 }
 
+// The listing tree: /big holds 20 files and 20 subdirectories (its 40
+// entries), each subdirectory 10 directories of 750 files, so ~150k paths
+// lie below /big; some paths around it.
+std::vector<std::string> listing_tree() {
+    std::vector<std::string> paths = {"/big", "/a", "/a/x", "/big0", "/big0/y", "/c"};
+    char name[64];
+    for (int i = 0; i < 20; ++i) {
+        std::snprintf(name, sizeof name, "/big/file-%02d.txt", i);
+        paths.emplace_back(name);
+        std::snprintf(name, sizeof name, "/big/dir%02d", i);
+        const std::string dir = name;
+        paths.push_back(dir);
+        for (int j = 0; j < 10; ++j) {
+            std::snprintf(name, sizeof name, "/sub%d", j);
+            const std::string sub = dir + name;
+            paths.push_back(sub);
+            for (int k = 0; k < 750; ++k) {
+                std::snprintf(name, sizeof name, "/f%04d.dat", k);
+                paths.push_back(sub + name);
+            }
+        }
+    }
+    return paths;
+}
+
+const char* const kListDirtraverse =
+    "SELECT path FROM files_dt WHERE path >= '/big' || '/' AND path < '/big' || '//'";
+const char* const kListBinaryGlob = "SELECT path FROM files_bin WHERE path GLOB '/big/*' AND path NOT GLOB '/big/*/*'";
+
+// Two tables of the listing tree: a DIRTRAVERSE primary key and a BINARY one.
+sqlite3* listing_db() {
+    static sqlite3* db = [] {
+        sqlite3* d = open_with_table(listing_tree());
+        exec(d, "CREATE TABLE files_dt(path TEXT COLLATE DIRTRAVERSE PRIMARY KEY) WITHOUT ROWID;"
+                "CREATE TABLE files_bin(path TEXT PRIMARY KEY) WITHOUT ROWID;"
+                "INSERT INTO files_dt SELECT p FROM t; INSERT INTO files_bin SELECT p FROM t; DROP TABLE t");
+        if (run_statement(d, kListDirtraverse) != 40 || run_statement(d, kListBinaryGlob) != 40) {
+            die(d, "the listing queries do not both give the 40 entries");
+        }
+        return d;
+    }();
+    return db;
+}
+
+// VM steps of one run of a statement: how many rows it visits, roughly.
+long vm_steps(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) die(db, sql);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    }
+    const long steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0);
+    sqlite3_finalize(stmt);
+    return steps;
+}
+
+void sql_list(benchmark::State& state, const char* sql) {
+    sqlite3* db = listing_db();
+    for (auto _ : state) benchmark::DoNotOptimize(run_statement(db, sql));
+    state.counters["vm_steps"] = static_cast<double>(vm_steps(db, sql));
+}
+
 // Keeps the fastest round of every benchmark, by name without the round.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -128,8 +192,9 @@ void print_ratio(const RatioReporter& r, const std::string& label, const std::st
     const auto n = r.best.find(num);
     const auto d = r.best.find(den);
     if (n == r.best.end() || d == r.best.end()) return;
-    std::printf("| %-50s | %10.3f ms | %10.3f ms | %6.2f | %-8s |\n", label.c_str(), n->second * 1e3,
-                d->second * 1e3, n->second / d->second, target);
+    const double ratio = n->second / d->second;
+    std::printf("| %-50s | %10.3f ms | %10.3f ms | %6.*f | %-8s |\n", label.c_str(), n->second * 1e3,
+                d->second * 1e3, ratio < 0.1 ? 4 : 2, ratio, target);
 }
 
 }  // namespace
@@ -165,6 +230,10 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("func/1M/" + std::string(name) + r).c_str(), sql_scalar,
                                          std::string(expression))->Unit(benchmark::kMillisecond)->Iterations(1);
         }
+        benchmark::RegisterBenchmark(("list/40_of_150k/DIRTRAVERSE" + r).c_str(), sql_list, kListDirtraverse)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("list/40_of_150k/BINARY_GLOB" + r).c_str(), sql_list, kListBinaryGlob)
+            ->Unit(benchmark::kMicrosecond);
     }
     // Growth: one pass is enough, the figures are per byte.
     for (Compare compare : {&dirtraverse, &bytes}) {
@@ -197,6 +266,11 @@ int main(int argc, char** argv) {
                 "<= 0.60");
     print_ratio(reporter, "server_path_rel / built-in expression", "func/1M/server_path_rel",
                 "func/1M/builtin_rel", "<= 0.60");
+    print_ratio(reporter, "list 40 entries of /big (150k below): range / GLOB", "list/40_of_150k/DIRTRAVERSE",
+                "list/40_of_150k/BINARY_GLOB", "<= 0.01");
+    sqlite3* list = listing_db();
+    std::printf("\nListing /big, VM steps of one run: DIRTRAVERSE range %ld, BINARY GLOB %ld\n",
+                vm_steps(list, kListDirtraverse), vm_steps(list, kListBinaryGlob));
     std::printf("\nInstruction counts, the deciding figures: bench/instructions.sh\n");
     benchmark::Shutdown();
     return 0;

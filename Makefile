@@ -73,6 +73,19 @@ test-windows: windows
 	ctest --preset windows-x86
 	ctest --preset windows-x64
 
+# Linux arm64: the module and the static library cross-built with Debian's
+# g++-aarch64-linux-gnu (build/linux-arm64); test-arm64 runs the C++ suite,
+# the SQL files and the export check there under qemu-user, with SQLite
+# built for arm64 from the verified amalgamation.
+.PHONY: arm64 test-arm64
+arm64:
+	@scripts/install-deps.sh base arm64
+	scripts/fetch-sqlite-amalgamation.sh
+	$(call preset,linux-arm64)
+
+test-arm64: arm64
+	ctest --preset linux-arm64
+
 # The release module, built once, against a second SQLite: the host suite
 # built with SQLite 3.53 from the amalgamation (make test covers Debian's).
 .PHONY: test-sqlite-versions

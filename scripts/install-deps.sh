@@ -7,6 +7,7 @@
 #   sanitize  clang and its sanitizer / libFuzzer runtimes
 #   bench     Google Benchmark and valgrind (callgrind)
 #   windows   the MinGW-w64 cross compilers and Wine (32- and 64-bit)
+#   arm64     the aarch64 cross compiler and qemu-user to run its tests
 #   package   the tools the package targets use besides CPack
 #   clients   Debian's Python 3 and Node.js with npm, for the client tests
 #             (Node.js only if no node/npm is on PATH: an installed Node.js
@@ -19,6 +20,7 @@ declare -A packages=(
   [sanitize]="clang libclang-rt-14-dev llvm"
   [bench]="libbenchmark-dev valgrind"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386"
+  [arm64]="g++-aarch64-linux-gnu qemu-user"
   [package]="dpkg unzip"
   [clients]="python3"
 )

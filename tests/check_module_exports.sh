@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# check_module_exports.sh MODULE.so
+# check_module_exports.sh MODULE.so [NM READELF]
 #
 # The loadable module must export exactly its two entry points and need
 # nothing but the C library: no libstdc++, no libgcc_s, no libsqlite3.
+# NM and READELF default to the host's; a cross build passes its own.
 set -u
 module=$1
+nm=${2:-nm}
+readelf=${3:-readelf}
 fail=0
 
-exports=$(nm -D --defined-only "$module" | awk '{print $NF}' | sort)
+exports=$("$nm" -D --defined-only "$module" | awk '{print $NF}' | sort)
 expected=$(printf '%s\n' sqlite3_extension_init sqlite3_quorvelsqliteext_init)
 echo "exported: $(echo $exports)"
 if [ "$exports" != "$expected" ]; then
@@ -15,13 +18,13 @@ if [ "$exports" != "$expected" ]; then
   fail=1
 fi
 for name in sqlite3_extension_init sqlite3_quorvelsqliteext_init; do
-  if ! nm -D --defined-only "$module" | grep -qE " T $name\$"; then
+  if ! "$nm" -D --defined-only "$module" | grep -qE " T $name\$"; then
     echo "FAILED: $name is not an exported function" >&2
     fail=1
   fi
 done
 
-needed=$(readelf -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort)
+needed=$("$readelf" -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort)
 echo "needed: $(echo $needed)"
 for lib in $needed; do
   case "$lib" in
@@ -34,13 +37,13 @@ done
 # code of the module's own runs at load time: the initialiser array holds
 # only the toolchain's single frame_dummy entry, so a static initialiser
 # would make it longer.
-if nm -D --undefined-only "$module" | grep -q 'sqlite3_'; then
+if "$nm" -D --undefined-only "$module" | grep -q 'sqlite3_'; then
   echo "FAILED: calls SQLite directly instead of through the API table" >&2
   fail=1
 fi
-init_bytes=$(readelf -d "$module" | sed -n 's/.*(INIT_ARRAYSZ) *\([0-9]*\).*/\1/p')
+init_bytes=$("$readelf" -d "$module" | sed -n 's/.*(INIT_ARRAYSZ) *\([0-9]*\).*/\1/p')
 pointer_bytes=8
-readelf -h "$module" | grep -q 'ELF32' && pointer_bytes=4
+"$readelf" -h "$module" | grep -q 'ELF32' && pointer_bytes=4
 echo "initialiser array: ${init_bytes:-0} bytes"
 if [ "${init_bytes:-0}" -gt "$pointer_bytes" ]; then
   echo "FAILED: the module has static initialisers" >&2

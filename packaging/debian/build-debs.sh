@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# build-debs.sh BUILD_DIR DEB_ARCH
+#
+# Builds the Debian packages of one Linux build into BUILD_DIR/packages,
+# following Debian's own SQLite extension packages (libsqlite3-mod-*):
+#
+#   libsqlite3-mod-quorvel      the loadable module, in the multiarch library
+#                               directory, so that `.load quorvel_sqlite_ext`
+#                               finds it by its bare name
+#   libsqlite3-mod-quorvel-dev  the header and the static library
+#
+# DEB_ARCH is amd64 or arm64. The module is stripped; libc6's version in
+# Depends is the highest glibc symbol version the module needs. Each package
+# carries a DEP-5 copyright and the changelog in /usr/share/doc/PACKAGE.
+set -euo pipefail
+build=$1 arch=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+
+case "$arch" in
+  amd64) triplet=x86_64-linux-gnu tools="" ;;
+  arm64) triplet=aarch64-linux-gnu tools=aarch64-linux-gnu- ;;
+  *) echo "unknown architecture: $arch" >&2; exit 2 ;;
+esac
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || { echo "no project version in $build/CMakeCache.txt" >&2; exit 2; }
+head -1 "$here/changelog" | grep -q "($version)" ||
+  { echo "packaging/debian/changelog has no entry for $version" >&2; exit 1; }
+maintainer=$(sed -n 's/^ -- \(.*>\)  .*/\1/p' "$here/changelog" | head -1)
+out=$build/packages
+mkdir -p "$out"
+rm -f "$out"/libsqlite3-mod-quorvel*_"$arch".deb
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The highest GLIBC_x.y among the module's versioned symbol references.
+glibc_needed() {
+  readelf -W --dyn-syms "$1" | grep -o '@GLIBC_[0-9.]*' | sed 's/@GLIBC_//' | sort -uV | tail -1
+}
+
+# stage_doc ROOT PACKAGE: copyright and changelog.gz, as Debian requires.
+stage_doc() {
+  local doc=$1/usr/share/doc/$2
+  install -d "$doc"
+  install -m 644 "$here/copyright" "$doc/copyright"
+  gzip -9n <"$here/changelog" >"$doc/changelog.gz"
+  chmod 644 "$doc/changelog.gz"
+}
+
+# build_deb ROOT PACKAGE SECTION DEPENDS SYNOPSIS DESCRIPTION
+build_deb() {
+  local root=$1 package=$2 section=$3 depends=$4 synopsis=$5 description=$6
+  install -d "$root/DEBIAN"
+  (cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
+  local size
+  size=$(du -sk --exclude=DEBIAN "$root" | cut -f1)
+  {
+    echo "Package: $package"
+    echo "Source: quorvel-sqlite-ext"
+    echo "Version: $version"
+    echo "Architecture: $arch"
+    echo "Multi-Arch: same"
+    echo "Maintainer: $maintainer"
+    echo "Installed-Size: $size"
+    echo "Depends: $depends"
+    echo "Section: $section"
+    echo "Priority: optional"
+    echo "Description: $synopsis"
+    printf '%s\n' "$description" | sed 's/^$/./; s/^/ /'
+  } >"$root/DEBIAN/control"
+  chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
+  dpkg-deb --root-owner-group -Zxz --build "$root" "$out/${package}_${version}_${arch}.deb" >/dev/null
+  echo "$out/${package}_${version}_${arch}.deb"
+}
+
+common="The extension adds the collation DIRTRAVERSE, which orders absolute
+'/'-separated paths in directory-traversal order (at every level a
+directory's entries come before the contents of its subdirectories), and
+the functions server_path_ns() and server_path_rel(), which split a server
+path such as 123:/a/b into its namespace number and its path."
+
+# The loadable module.
+runtime=$work/runtime
+libdir=$runtime/usr/lib/$triplet
+install -d "$libdir"
+install -m 644 "$build/quorvel_sqlite_ext.so" "$libdir/quorvel_sqlite_ext.so"
+"${tools}strip" --strip-unneeded --remove-section=.comment --remove-section=.note "$libdir/quorvel_sqlite_ext.so"
+stage_doc "$runtime" libsqlite3-mod-quorvel
+install -m 644 "$build/USAGE.txt" "$runtime/usr/share/doc/libsqlite3-mod-quorvel/USAGE.txt"
+install -d "$runtime/usr/share/lintian/overrides"
+install -m 644 "$here/libsqlite3-mod-quorvel.lintian-overrides" \
+  "$runtime/usr/share/lintian/overrides/libsqlite3-mod-quorvel"
+glibc=$(glibc_needed "$libdir/quorvel_sqlite_ext.so")
+build_deb "$runtime" libsqlite3-mod-quorvel libs "libc6 (>= $glibc)" \
+  "SQLite extension for server paths: DIRTRAVERSE collation" \
+  "$common
+
+This package holds the loadable module. The sqlite3 shell loads it with
+the command .load quorvel_sqlite_ext, and SQL with
+SELECT load_extension('quorvel_sqlite_ext')."
+
+# The header and the static library, for programs that link SQLite and
+# register the extension with sqlite3_auto_extension().
+dev=$work/dev
+install -d "$dev/usr/lib/$triplet" "$dev/usr/include"
+install -m 644 "$build/libquorvel_sqlite_ext.a" "$dev/usr/lib/$triplet/libquorvel_sqlite_ext.a"
+"${tools}strip" --strip-debug --remove-section=.comment --remove-section=.note \
+  --enable-deterministic-archives "$dev/usr/lib/$triplet/libquorvel_sqlite_ext.a"
+install -m 644 "$source_dir/include/quorvel_sqlite_ext.h" "$dev/usr/include/quorvel_sqlite_ext.h"
+stage_doc "$dev" libsqlite3-mod-quorvel-dev
+build_deb "$dev" libsqlite3-mod-quorvel-dev libdevel "libsqlite3-dev" \
+  "SQLite extension for server paths: static library and header" \
+  "$common
+
+This package holds the static library libquorvel_sqlite_ext.a and its
+header quorvel_sqlite_ext.h, for programs that link SQLite and register
+the extension with sqlite3_auto_extension() instead of loading it."

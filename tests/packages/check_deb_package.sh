@@ -14,7 +14,7 @@
 # SQL_RUNNER's folder's SQLite.
 set -euo pipefail
 dir=$1 arch=$2 runner=${3:-}
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(cd "$(dirname "$0")/.." && pwd)
 case "$arch" in
   amd64) triplet=x86_64-linux-gnu; run=() ;;
   arm64) triplet=aarch64-linux-gnu; run=(qemu-aarch64 -L /usr/aarch64-linux-gnu) ;;

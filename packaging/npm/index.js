@@ -1,0 +1,52 @@
+"use strict";
+// quorvel-sqlite-ext: the prebuilt SQLite extension module for this platform.
+//
+//   const { load, getLoadablePath } = require("quorvel-sqlite-ext");
+//   load(db);  // db: a better-sqlite3 Database, or a node:sqlite DatabaseSync
+//              // opened with { allowExtension: true }
+//
+// The package holds one module per platform under prebuilds/PLATFORM-ARCH/
+// and runs nothing when installed.
+const fs = require("node:fs");
+const path = require("node:path");
+
+const builds = {
+  "linux-x64": "quorvel_sqlite_ext.so",
+  "linux-arm64": "quorvel_sqlite_ext.so",
+  "win32-x64": "quorvel_sqlite_ext.dll",
+  "win32-ia32": "quorvel_sqlite_ext.dll",
+};
+
+// The Linux builds need glibc; a Node.js built for musl reports no glibc.
+function onMusl() {
+  if (process.platform !== "linux" || !process.report) return false;
+  const header = process.report.getReport().header;
+  return !header.glibcVersionRuntime;
+}
+
+// The absolute path of the module for this platform, for any client's
+// loadExtension(). Throws an Error naming the platform and architecture
+// where the package has no build.
+function getLoadablePath() {
+  const platform = `${process.platform}-${process.arch}`;
+  const file = builds[platform];
+  if (file === undefined || onMusl()) {
+    throw new Error(
+      `quorvel-sqlite-ext has no build for ${platform}${file ? " with musl libc" : ""} ` +
+        `(platform ${process.platform}, architecture ${process.arch}); ` +
+        `it has builds for ${Object.keys(builds).join(", ")} (glibc on Linux)`,
+    );
+  }
+  const loadable = path.join(__dirname, "prebuilds", platform, file);
+  if (!fs.existsSync(loadable)) {
+    throw new Error(`quorvel-sqlite-ext: the ${platform} build is missing from the package: ${loadable}`);
+  }
+  return loadable;
+}
+
+// Loads the extension into a connection that has loadExtension(path).
+function load(db) {
+  db.loadExtension(getLoadablePath());
+}
+
+module.exports = { getLoadablePath, load };

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# check_npm_package.sh TARBALL
+#
+# Installs the npm package from its tarball into a scratch project, as a user
+# would (npm install --offline, no registry), and loads the extension through
+# it: with better-sqlite3 12.11.1 on the machine's Node.js 20 (CommonJS and
+# ESM), with node:sqlite on Node.js 22 (CommonJS and ESM), and under Wine
+# with the Windows Node.js 22 for x64 and for x86, each loading the
+# package's own DLL. Also: no install scripts, the Error on a platform
+# without a build, and the TypeScript declarations.
+set -euo pipefail
+tarball=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+root=$(cd "$(dirname "$0")/../.." && pwd)
+node22=$root/build/third_party/node22
+project=$(mktemp -d)
+trap 'rm -rf "$project"' EXIT
+fail=0
+failed() { echo "FAILED: $*" >&2; fail=1; }
+
+cd "$project"
+echo '{ "name": "scratch", "version": "1.0.0", "private": true }' >package.json
+npm install --offline --no-audit --no-fund --loglevel=error "$tarball"
+node -e '
+  const p = require("quorvel-sqlite-ext/package.json");
+  const hooks = Object.keys(p.scripts || {}).filter((s) => /install|prepare/.test(s));
+  if (hooks.length) { console.error("install scripts: " + hooks); process.exit(1); }
+' || failed "the package has install scripts"
+
+# What every client must print after loading the extension.
+expected='/a /b /a/x|12|/a'
+query="WITH t(p) AS (VALUES ('/a/x'), ('/b'), ('/a')) SELECT (SELECT group_concat(p, ' ') FROM (SELECT p FROM t ORDER BY p COLLATE DIRTRAVERSE)) || '|' || server_path_ns('12:/a') || '|' || server_path_rel('12:/a') AS r"
+export QUERY=$query
+
+# check NAME COMMAND...: the command must print exactly $expected.
+check() {
+  local name=$1; shift
+  local got
+  got=$("$@" 2>"$project/stderr.txt") || true
+  got=${got//$'\r'/}
+  if [ "$got" = "$expected" ]; then
+    echo "ok    $name"
+  else
+    failed "$name printed: $got"
+    cat "$project/stderr.txt" >&2
+  fi
+}
+
+cat >better.cjs <<'JS'
+const Database = require("better-sqlite3");
+const { load } = require("quorvel-sqlite-ext");
+const db = new Database(":memory:");
+load(db);
+console.log(db.prepare(process.env.QUERY).get().r);
+JS
+cat >better.mjs <<'JS'
+import { createRequire } from "node:module";
+import { load, getLoadablePath } from "quorvel-sqlite-ext";
+const Database = createRequire(import.meta.url)("better-sqlite3");
+const db = new Database(":memory:");
+if (!getLoadablePath().endsWith("quorvel_sqlite_ext.so")) throw new Error(getLoadablePath());
+load(db);
+console.log(db.prepare(process.env.QUERY).get().r);
+JS
+cat >nodesqlite.cjs <<'JS'
+const { DatabaseSync } = require("node:sqlite");
+const { load } = require("quorvel-sqlite-ext");
+const db = new DatabaseSync(":memory:", { allowExtension: true });
+load(db);
+console.log(db.prepare(process.env.QUERY).get().r);
+JS
+cat >nodesqlite.mjs <<'JS'
+import { DatabaseSync } from "node:sqlite";
+import loader from "quorvel-sqlite-ext";
+const db = new DatabaseSync(":memory:", { allowExtension: true });
+loader.load(db);
+console.log(db.prepare(process.env.QUERY).get().r);
+JS
+
+# better-sqlite3 is the one built for this machine's Node.js by
+# scripts/install-node-client.sh.
+check "Node.js $(node --version), better-sqlite3, CommonJS" env NODE_PATH="$root/build/node/node_modules" node better.cjs
+check "Node.js $(node --version), better-sqlite3, ESM" env NODE_PATH="$root/build/node/node_modules" node better.mjs
+check "Node.js 22, node:sqlite, CommonJS" "$node22/linux-x64/node" nodesqlite.cjs
+check "Node.js 22, node:sqlite, ESM" "$node22/linux-x64/node" nodesqlite.mjs
+
+# Windows: Node.js 22 for x64 and for x86 under Wine load the package's own
+# DLLs. Its standard output goes to a file (a pipe loses it under Wine).
+for arch in x64 x86; do
+  out=$project/win-$arch.txt
+  NODE_SKIP_PLATFORM_CHECK=1 "$root/scripts/wine-run.sh" "$node22/win-$arch/node.exe" nodesqlite.cjs >"$out" 2>/dev/null || true
+  check "Windows $arch Node.js 22 under Wine, node:sqlite" cat "$out"
+done
+cat >arch.cjs <<'JS'
+console.log(require("quorvel-sqlite-ext").getLoadablePath());
+JS
+NODE_SKIP_PLATFORM_CHECK=1 "$root/scripts/wine-run.sh" "$node22/win-x86/node.exe" arch.cjs >arch.txt 2>/dev/null || true
+got=$(tr -d '\r' <arch.txt)
+case "$got" in *prebuilds\\win32-ia32\\quorvel_sqlite_ext.dll) echo "ok    x86 picks win32-ia32" ;; *) failed "x86 path: $got" ;; esac
+
+# A platform without a build: an Error naming platform and architecture.
+got=$(node -e '
+  Object.defineProperty(process, "platform", { value: "freebsd" });
+  Object.defineProperty(process, "arch", { value: "riscv64" });
+  try { require("quorvel-sqlite-ext").getLoadablePath(); console.log("no error"); }
+  catch (e) { console.log((e instanceof Error) + " " + e.message); }')
+case "$got" in "true quorvel-sqlite-ext has no build for freebsd-riscv64 "*) echo "ok    no build: $got" ;;
+  *) failed "on a platform without a build: $got" ;; esac
+
+if [ -x "$root/build/npm-tools/node_modules/.bin/tsc" ]; then
+  cat >types.ts <<'TS'
+import { getLoadablePath, load, type ExtensionLoadingConnection } from "quorvel-sqlite-ext";
+const path: string = getLoadablePath();
+const db: ExtensionLoadingConnection = { loadExtension: (p: string, entry?: string) => [p, entry] };
+load(db);
+// @ts-expect-error: load needs a connection
+load();
+export { path };
+TS
+  for module in commonjs nodenext; do
+    if "$root/build/npm-tools/node_modules/.bin/tsc" --noEmit --strict --module "$module" \
+         --moduleResolution "$([ $module = commonjs ] && echo node10 || echo nodenext)" types.ts; then
+      echo "ok    TypeScript declarations ($module)"
+    else
+      failed "TypeScript declarations ($module)"
+    fi
+  done
+else
+  failed "no TypeScript compiler in build/npm-tools (scripts/install-node-client.sh installs it)"
+fi
+
+if [ $fail -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi
+exit $fail

@@ -94,18 +94,28 @@ test-sqlite-versions: build
 	$(call preset,sqlite-3.53)
 	ctest --preset sqlite-3.53
 
-# Packages: a .deb of the release build and a .zip of each Windows DLL, in
-# build/*/packages; test-package unpacks the .deb and loads the module from it,
-# and checks what each .zip holds.
+# Packages, into build/: the Debian packages of the Linux x86-64 and arm64
+# builds (build/*/packages/libsqlite3-mod-quorvel*.deb), a .zip of each
+# Windows DLL (build/windows-*/packages), the npm package and the Python
+# wheels of all four platforms (build/packages). test-package checks each
+# from the built artifact, installed or unpacked as a user would.
 .PHONY: package test-package
-package: build windows
+package: build windows arm64
 	@scripts/install-deps.sh package
-	cd build/release && cpack
+	packaging/debian/build-debs.sh build/release amd64
+	packaging/debian/build-debs.sh build/linux-arm64 arm64
 	cd build/windows-x86 && cpack
 	cd build/windows-x64 && cpack
-	@ls -1 build/*/packages/*.deb build/*/packages/*.zip
+	packaging/npm/build-npm.sh build/packages
+	packaging/python/build-wheels.sh build/packages
 
 test-package: package
-	tests/check_deb_package.sh build/release/packages/quorvel-sqlite-ext_*_amd64.deb
-	tests/check_zip_package.sh build/windows-x86/packages/quorvel_sqlite_ext-*-windows-x86.zip
-	tests/check_zip_package.sh build/windows-x64/packages/quorvel_sqlite_ext-*-windows-x64.zip
+	@scripts/install-deps.sh clients
+	@scripts/install-node-client.sh typescript
+	scripts/fetch-node22.sh
+	tests/packages/check_deb_package.sh build/release/packages amd64
+	tests/packages/check_deb_package.sh build/linux-arm64/packages arm64 build/linux-arm64/tests/quorvel_sql_runner
+	tests/packages/check_zip_package.sh build/windows-x86/packages/quorvel_sqlite_ext-*-windows-x86.zip
+	tests/packages/check_zip_package.sh build/windows-x64/packages/quorvel_sqlite_ext-*-windows-x64.zip
+	tests/packages/check_npm_package.sh build/packages/quorvel-sqlite-ext-*.tgz
+	tests/packages/check_python_wheels.sh build/packages

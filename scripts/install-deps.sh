@@ -8,7 +8,8 @@
 #   bench     Google Benchmark and valgrind (callgrind)
 #   windows   the MinGW-w64 cross compilers and Wine (32- and 64-bit)
 #   arm64     the aarch64 cross compiler and qemu-user to run its tests
-#   package   the tools the package targets use besides CPack
+#   package   the tools that build and check the packages (dpkg, lintian,
+#             Debian's Python build tools, venv and apsw for the wheels)
 #   clients   Debian's Python 3 and Node.js with npm, for the client tests
 #             (Node.js only if no node/npm is on PATH: an installed Node.js
 #             is kept)
@@ -21,7 +22,7 @@ declare -A packages=(
   [bench]="libbenchmark-dev valgrind"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386"
   [arm64]="g++-aarch64-linux-gnu qemu-user"
-  [package]="dpkg unzip"
+  [package]="dpkg unzip lintian file xz-utils python3-build python3-setuptools python3-wheel python3-venv python3-pip python3-apsw"
   [clients]="python3"
 )
 

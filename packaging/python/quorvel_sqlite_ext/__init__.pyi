@@ -1,0 +1,6 @@
+from typing import Any
+
+__version__: str
+
+def loadable_path() -> str: ...
+def load(conn: Any) -> None: ...

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# check_python_wheels.sh DIST_DIR
+#
+# The wheels as a user meets them. The manylinux x86_64 one is installed
+# with `pip install --no-index` into a venv made from Debian's
+# /usr/bin/python3 (with its site packages, for apsw), where load() must
+# work with sqlite3 and apsw connections and leave extension loading off; a
+# Python built without extension loading (the pyenv python3 here is one)
+# must get load()'s clear error. Every wheel: its tag, its module built for
+# that platform, and for manylinux_2_17 no glibc symbol newer than 2.17.
+set -euo pipefail
+dist=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+failed() { echo "FAILED: $*" >&2; fail=1; }
+version=$(ls "$dist"/quorvel_sqlite_ext-*-py3-none-manylinux_2_17_x86_64.whl | sed 's/.*quorvel_sqlite_ext-\([^-]*\)-.*/\1/')
+
+# wheel_check PLATFORM MODULE FILE_DESCRIPTION
+wheel_check() {
+  local whl=$dist/quorvel_sqlite_ext-$version-py3-none-$1.whl
+  [ -f "$whl" ] || { failed "no wheel $whl"; return; }
+  local tag
+  tag=$(unzip -p "$whl" "quorvel_sqlite_ext-$version.dist-info/WHEEL" | sed -n 's/^Tag: //p')
+  [ "$tag" = "py3-none-$1" ] || failed "$1 wheel tagged $tag"
+  unzip -p "$whl" "quorvel_sqlite_ext-$version.dist-info/WHEEL" | grep -qx 'Root-Is-Purelib: false' ||
+    failed "$1 wheel claims to be pure"
+  unzip -q -o "$whl" "quorvel_sqlite_ext/$2" -d "$work/$1" || { failed "$1 wheel has no $2"; return; }
+  file -b "$work/$1/quorvel_sqlite_ext/$2" | grep -q "$3" ||
+    failed "$1 wheel's $2 is $(file -b "$work/$1/quorvel_sqlite_ext/$2")"
+  case "$1" in manylinux_2_17_*)
+    local newest
+    newest=$(readelf -W --dyn-syms "$work/$1/quorvel_sqlite_ext/$2" | grep -o '@GLIBC_[0-9.]*' | sed 's/@GLIBC_//' | sort -uV | tail -1)
+    [ "$(printf '%s\n2.17\n' "$newest" | sort -V | tail -1)" = 2.17 ] ||
+      failed "$1 wheel's module needs glibc $newest"
+  esac
+  echo "ok    $(basename "$whl")"
+}
+wheel_check manylinux_2_17_x86_64 quorvel_sqlite_ext.so 'ELF 64-bit LSB shared object, x86-64'
+wheel_check manylinux_2_17_aarch64 quorvel_sqlite_ext.so 'ELF 64-bit LSB shared object, ARM aarch64'
+wheel_check win_amd64 quorvel_sqlite_ext.dll 'PE32+ executable (DLL).*x86-64'
+wheel_check win32 quorvel_sqlite_ext.dll 'PE32 executable (DLL).*Intel 80386'
+
+# Installed into a venv of Debian's Python, and used.
+/usr/bin/python3 -m venv --system-site-packages "$work/venv"
+"$work/venv/bin/pip" install --quiet --no-index "$dist/quorvel_sqlite_ext-$version-py3-none-manylinux_2_17_x86_64.whl"
+cat >"$work/use.py" <<'PY'
+import sqlite3
+import sys
+
+import apsw
+import quorvel_sqlite_ext
+
+assert quorvel_sqlite_ext.loadable_path().startswith(sys.prefix), quorvel_sqlite_ext.loadable_path()
+query = ("WITH t(p) AS (VALUES ('/a/x'), ('/b'), ('/a')) "
+         "SELECT (SELECT group_concat(p, ' ') FROM (SELECT p FROM t ORDER BY p COLLATE DIRTRAVERSE)), "
+         "server_path_ns('12:/a'), server_path_rel('12:/a')")
+
+conn = sqlite3.connect(":memory:")
+quorvel_sqlite_ext.load(conn)
+print("sqlite3", conn.execute(query).fetchone())
+try:
+    conn.execute("SELECT load_extension('x')")
+    print("sqlite3 extension loading left on")
+except sqlite3.OperationalError as e:
+    print("sqlite3 afterwards:", e)
+
+db = apsw.Connection(":memory:")
+quorvel_sqlite_ext.load(db)
+print("apsw", next(db.cursor().execute(query)))
+try:
+    db.cursor().execute("SELECT load_extension('x')").fetchall()
+    print("apsw extension loading left on")
+except apsw.Error as e:
+    print("apsw afterwards:", e)
+
+class NoLoading:  # a connection of a wrapper built without extension loading
+    pass
+try:
+    quorvel_sqlite_ext.load(NoLoading())
+except RuntimeError as e:
+    print("no loading:", "without SQLite extension loading" in str(e))
+PY
+expected="sqlite3 ('/a /b /a/x', 12, '/a')
+sqlite3 afterwards: not authorized
+apsw ('/a /b /a/x', 12, '/a')
+apsw afterwards: SQLError: not authorized
+no loading: True"
+got=$(cd "$work" && "$work/venv/bin/python" use.py 2>&1) || true
+if [ "$got" = "$expected" ]; then echo "ok    installed in a venv of /usr/bin/python3: sqlite3 and apsw"; else
+  failed "in the venv:"$'\n'"$got"; fi
+
+# A Python without extension loading, if this machine has one on PATH
+# (its sqlite3.Connection lacks enable_load_extension: the check exits 0).
+other=$(command -v python3)
+if [ "$(readlink -f "$other")" != "$(readlink -f /usr/bin/python3)" ] &&
+   "$other" -c 'import sqlite3, sys; sys.exit(hasattr(sqlite3.Connection, "enable_load_extension"))'; then
+  "$other" -m venv "$work/other"
+  "$work/other/bin/pip" install --quiet --no-index "$dist/quorvel_sqlite_ext-$version-py3-none-manylinux_2_17_x86_64.whl"
+  got=$("$work/other/bin/python" -c '
+import sqlite3, quorvel_sqlite_ext
+try:
+    quorvel_sqlite_ext.load(sqlite3.connect(":memory:"))
+    print("loaded")
+except RuntimeError as e:
+    print(e)' 2>&1) || true
+  case "$got" in *"sqlite3.Connection cannot load extensions"*"built without SQLite extension loading"*)
+    echo "ok    $("$other" --version) without extension loading: $got" ;;
+    *) failed "$other without extension loading: $got" ;; esac
+else
+  echo "skip  no Python without extension loading on PATH (checked above with a stand-in connection)"
+fi
+
+if [ $fail -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi
+exit $fail

@@ -2,7 +2,8 @@
 #
 #   make demo    install what is missing, build, run examples/demo.sql in the sqlite3 shell
 #   make test    install what is missing, build, run the Linux test suite
-#                (with the clients: Python's sqlite3, Node's better-sqlite3)
+#                (with the clients: Python's sqlite3 and APSW, sqlite-utils,
+#                litecli, better-sqlite3 on Node 20, node:sqlite on Node 22)
 #   make build   build the release module: build/release/quorvel_sqlite_ext.so
 
 .PHONY: all build demo test deps clean
@@ -24,6 +25,7 @@ demo: build
 test: build
 	@scripts/install-deps.sh clients
 	@scripts/install-node-client.sh
+	@scripts/fetch-node22.sh linux-x64
 	ctest --preset release
 
 clean:
@@ -119,3 +121,4 @@ test-package: package
 	tests/packages/check_zip_package.sh build/windows-x64/packages/quorvel_sqlite_ext-*-windows-x64.zip
 	tests/packages/check_npm_package.sh build/packages/quorvel-sqlite-ext-*.tgz
 	tests/packages/check_python_wheels.sh build/packages
+	/usr/bin/python3 tests/clients/readme_snippets.py package docs/packages.md

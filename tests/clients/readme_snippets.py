@@ -11,13 +11,15 @@ repository root, against the release build:
 
     python   Debian's /usr/bin/python3 (built with extension loading)
     node     node, with better-sqlite3 from build/node
+    node22   Node.js 22 from build/third_party/node22 (scripts/fetch-node22.sh)
     c        compiled with cc against the system SQLite, then run
     c-static compiled with cc against build/release/libquorvel_sqlite_ext.a
     shell    bash
+    package  bash, after `make package` (run by `make test-package` only)
     sql      the sqlite3 shell, with the module loaded by .load
 
 Usage: readme_snippets.py KIND [FILE]
-KIND "all" runs every snippet of FILE (default README.md), whatever its kind.
+KIND "all" runs every snippet of FILE (default README.md) but the package ones.
 Prints one line per snippet and "N passed, N failed"; exits 1 on any failure
 or when FILE has no snippet of that kind.
 """
@@ -37,7 +39,7 @@ def snippets(text, kind):
         r"(?:\s*Output:\n```[^\n]*\n(?P<output>.*?)```\n)?",
         re.S)
     for m in pattern.finditer(text):
-        if kind in ("all", m.group("kind")):
+        if kind == m.group("kind") or (kind == "all" and m.group("kind") != "package"):
             line = text.count("\n", 0, m.start()) + 1
             yield line, m.group("kind"), m.group("code"), m.group("output")
 
@@ -50,6 +52,9 @@ def run(kind, code):
         elif kind == "node":
             env["NODE_PATH"] = os.path.join(ROOT, "build", "node", "node_modules")
             cmd = ["node", "-e", code]
+        elif kind == "node22":
+            env["NODE_NO_WARNINGS"] = "1"  # node:sqlite's ExperimentalWarning
+            cmd = [os.path.join(ROOT, "build", "third_party", "node22", "linux-x64", "node"), "-e", code]
         elif kind in ("c", "c-static"):
             source = os.path.join(tmp, "snippet.c")
             binary = os.path.join(tmp, "snippet")
@@ -64,7 +69,7 @@ def run(kind, code):
             if compiled.returncode != 0:
                 return compiled.returncode, compiled.stdout + compiled.stderr
             cmd = [binary]
-        elif kind == "shell":
+        elif kind in ("shell", "package"):
             cmd = ["bash", "-euo", "pipefail", "-c", code]
         elif kind == "sql":
             cmd = ["sqlite3", "-batch", ":memory:", "-cmd", ".load " + MODULE]

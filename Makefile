@@ -88,6 +88,17 @@ arm64:
 test-arm64: arm64
 	ctest --preset linux-arm64
 
+# Replicated: quorvel-dqlite, a dqlite node with the extension registered
+# (integrations/dqlite, build/dqlite); test-dqlite runs a three-node cluster
+# on 127.0.0.1 through a leader failover and a restart.
+.PHONY: dqlite test-dqlite
+dqlite:
+	@scripts/install-deps.sh base dqlite
+	$(call preset,dqlite)
+
+test-dqlite: dqlite
+	/usr/bin/python3 tests/dqlite/cluster_test.py build/dqlite
+
 # The release module, built once, against a second SQLite: the host suite
 # built with SQLite 3.53 from the amalgamation (make test covers Debian's).
 .PHONY: test-sqlite-versions

@@ -2,7 +2,8 @@
 // values (two 16-bit length prefixes, then the bytes); each value is copied
 // into a heap block of exactly its size, so that AddressSanitizer reports
 // any read outside it. Checks: results are -1, 0 or 1, antisymmetric,
-// transitive over the three, and equal to the literal model.
+// transitive over the three, and equal to the literal model, for every
+// build of the compare (the product's, the portable one, the SSE2 one).
 #include "dirtraverse.hpp"
 #include "dirtraverse_model.hpp"
 #include "exact_buffer.hpp"
@@ -13,8 +14,10 @@
 
 namespace {
 
+quorvel_test::CompareFunction g_compare = quorvel::dirtraverse_compare;
+
 int compare(const quorvel_test::ExactBuffer& a, const quorvel_test::ExactBuffer& b) {
-    return quorvel::dirtraverse_compare(a.data(), a.size(), b.data(), b.size());
+    return g_compare(a.data(), a.size(), b.data(), b.size());
 }
 
 std::string_view view(const quorvel_test::ExactBuffer& b) {
@@ -33,16 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const quorvel_test::ExactBuffer b({bytes + la, lb});
     const quorvel_test::ExactBuffer c({bytes + la + lb, rest - la - lb});
 
-    const int ab = compare(a, b), ba = compare(b, a);
-    const int bc = compare(b, c), ac = compare(a, c);
-    FUZZ_CHECK(ab == -1 || ab == 0 || ab == 1);
-    FUZZ_CHECK(ab == -ba);
-    FUZZ_CHECK(compare(a, a) == 0);
-    FUZZ_CHECK(ab == quorvel_test::model_compare(view(a), view(b)));
-    FUZZ_CHECK(bc == quorvel_test::model_compare(view(b), view(c)));
-    FUZZ_CHECK(ac == quorvel_test::model_compare(view(a), view(c)));
-    if (ab <= 0 && bc <= 0) FUZZ_CHECK(ac <= 0);
-    if (ab >= 0 && bc >= 0) FUZZ_CHECK(ac >= 0);
-    if (ab == 0) FUZZ_CHECK(ac == bc);
+    for (const auto& build : quorvel_test::kCompareBuilds) {
+        g_compare = build.compare;
+        const int ab = compare(a, b), ba = compare(b, a);
+        const int bc = compare(b, c), ac = compare(a, c);
+        FUZZ_CHECK(ab == -1 || ab == 0 || ab == 1);
+        FUZZ_CHECK(ab == -ba);
+        FUZZ_CHECK(compare(a, a) == 0);
+        FUZZ_CHECK(ab == quorvel_test::model_compare(view(a), view(b)));
+        FUZZ_CHECK(bc == quorvel_test::model_compare(view(b), view(c)));
+        FUZZ_CHECK(ac == quorvel_test::model_compare(view(a), view(c)));
+        if (ab <= 0 && bc <= 0) FUZZ_CHECK(ac <= 0);
+        if (ab >= 0 && bc >= 0) FUZZ_CHECK(ac >= 0);
+        if (ab == 0) FUZZ_CHECK(ac == bc);
+    }
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string_view>
 
 namespace quorvel_test {
@@ -26,10 +27,30 @@ private:
     std::unique_ptr<unsigned char[]> bytes_;
 };
 
-// dirtraverse_compare() of two values, each in an exactly sized block.
-inline int compare_exact(std::string_view a, std::string_view b) {
+using CompareFunction = int (*)(const unsigned char*, std::size_t, const unsigned char*, std::size_t) noexcept;
+
+// A compare (dirtraverse_compare() unless named) of two values, each in an
+// exactly sized block.
+inline int compare_exact(std::string_view a, std::string_view b,
+                         CompareFunction compare = quorvel::dirtraverse_compare) {
     const ExactBuffer x(a), y(b);
-    return quorvel::dirtraverse_compare(x.data(), x.size(), y.data(), y.size());
+    return compare(x.data(), x.size(), y.data(), y.size());
 }
+
+// Every build of the compare this machine can run, by name.
+struct CompareBuild {
+    const char* name;
+    CompareFunction compare;
+};
+
+inline void PrintTo(const CompareBuild& build, std::ostream* out) { *out << build.name; }
+
+inline const CompareBuild kCompareBuilds[] = {
+    {"product", quorvel::dirtraverse_compare},
+    {"portable", quorvel::dirtraverse_compare_portable},
+#if defined(__SSE2__)
+    {"sse2", quorvel::dirtraverse_compare_sse2},
+#endif
+};
 
 }  // namespace quorvel_test

@@ -1,6 +1,8 @@
 // The DIRTRAVERSE compare against its rules: a table of pairs, a sorted set,
 // the total-order properties over a corpus of odd values, and agreement with
-// the literal model (tests/model) on random and adversarial values.
+// the literal model (tests/model) on random and adversarial values. Each
+// test runs for every build of the compare (the one the product uses, the
+// portable one, the SSE2 one where the CPU has it).
 #include "dirtraverse.hpp"
 #include "dirtraverse_model.hpp"
 #include "exact_buffer.hpp"
@@ -20,7 +22,15 @@ using quorvel_test::model_compare;
 
 namespace {
 
-int compare(std::string_view a, std::string_view b) { return quorvel_test::compare_exact(a, b); }
+class DirtraverseCompare : public testing::TestWithParam<quorvel_test::CompareBuild> {
+protected:
+    int compare(std::string_view a, std::string_view b) const {
+        return quorvel_test::compare_exact(a, b, GetParam().compare);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, DirtraverseCompare, testing::ValuesIn(quorvel_test::kCompareBuilds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 std::string printable(std::string_view v) {
     std::string out = "\"";
@@ -91,7 +101,7 @@ const Pair kPairs[] = {
     {"", "\0"sv, -1, "empty value before a NUL byte"},
 };
 
-TEST(DirtraverseCompare, PairsFollowTheRules) {
+TEST_P(DirtraverseCompare, PairsFollowTheRules) {
     for (const Pair& p : kPairs) {
         SCOPED_TRACE(printable(p.a) + " vs " + printable(p.b) + ": " + p.rule);
         EXPECT_EQ(compare(p.a, p.b), p.expected);
@@ -100,7 +110,7 @@ TEST(DirtraverseCompare, PairsFollowTheRules) {
     }
 }
 
-TEST(DirtraverseCompare, SortsIntoTraversalOrder) {
+TEST_P(DirtraverseCompare, SortsIntoTraversalOrder) {
     const std::vector<std::string> sorted = {
         "",       "/",      "/B",     "/a",     "/a.txt", "/ab",    "/abc",  "/b",
         "/c",     "/\xc3\xa9", "//a", "/a/",    "/a/x",   "/a/y",   "/a//b", "/a/x/",
@@ -110,7 +120,7 @@ TEST(DirtraverseCompare, SortsIntoTraversalOrder) {
     for (int round = 0; round < 20; ++round) {
         std::shuffle(shuffled.begin(), shuffled.end(), rng);
         std::sort(shuffled.begin(), shuffled.end(),
-                  [](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
+                  [this](const std::string& a, const std::string& b) { return compare(a, b) < 0; });
         ASSERT_EQ(shuffled, sorted);
     }
 }
@@ -126,7 +136,7 @@ const std::vector<std::string>& odd_corpus() {
     return corpus;
 }
 
-TEST(DirtraverseCompare, IsAConsistentTotalOrder) {
+TEST_P(DirtraverseCompare, IsAConsistentTotalOrder) {
     const auto& v = odd_corpus();
     for (const auto& a : v) {
         ASSERT_EQ(compare(a, a), 0) << printable(a);
@@ -175,16 +185,17 @@ std::string mutate(std::mt19937_64& rng, std::string v) {
     }
 }
 
-TEST(DirtraverseCompare, AgreesWithTheModelOnRandomValues) {
+TEST_P(DirtraverseCompare, AgreesWithTheModelOnRandomValues) {
     std::mt19937_64 rng(20261230);
     for (int i = 0; i < 300000; ++i) {
-        const std::string a = random_value(rng, 24);
-        const std::string b = (i % 2 == 0) ? mutate(rng, a) : random_value(rng, 24);
+        // Short values and values past the 32 bytes of the compare's short path.
+        const std::string a = random_value(rng, i % 4 < 2 ? 24 : 80);
+        const std::string b = (i % 2 == 0) ? mutate(rng, a) : random_value(rng, i % 4 < 2 ? 24 : 80);
         ASSERT_EQ(compare(a, b), model_compare(a, b)) << printable(a) << " vs " << printable(b);
     }
 }
 
-TEST(DirtraverseCompare, AgreesWithTheModelOnLongSharedPrefixes) {
+TEST_P(DirtraverseCompare, AgreesWithTheModelOnLongSharedPrefixes) {
     // Word-sized strides, long components and deep paths with one difference
     // placed at every offset around a word boundary.
     std::mt19937_64 rng(99);
@@ -207,7 +218,7 @@ TEST(DirtraverseCompare, AgreesWithTheModelOnLongSharedPrefixes) {
     }
 }
 
-TEST(DirtraverseCompare, AgreesWithTheModelWhereverTheSeparatorsAndNulsAre) {
+TEST_P(DirtraverseCompare, AgreesWithTheModelWhereverTheSeparatorsAndNulsAre) {
     // The shared part of the differing component is 0 to 40 bytes long, with
     // a NUL (or '/') at every position of it or none; after the difference
     // the next '/' is at every distance or absent. This walks every branch of

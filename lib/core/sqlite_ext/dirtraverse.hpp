@@ -48,4 +48,14 @@ namespace quorvel {
 int dirtraverse_compare(const unsigned char* a, std::size_t len_a,
                         const unsigned char* b, std::size_t len_b) noexcept;
 
+// The same compare from each set of scanning primitives (byte_scan.hpp), for
+// tests and benchmarks on one machine; dirtraverse_compare() is the SSE2 one
+// where the compiler targets SSE2 (every x86-64), else the portable one.
+int dirtraverse_compare_portable(const unsigned char* a, std::size_t len_a,
+                                 const unsigned char* b, std::size_t len_b) noexcept;
+#if defined(__SSE2__)
+int dirtraverse_compare_sse2(const unsigned char* a, std::size_t len_a,
+                             const unsigned char* b, std::size_t len_b) noexcept;
+#endif
+
 }  // namespace quorvel

@@ -112,9 +112,21 @@ struct Portable {
         return n;
     }
 
-    // Whether any of the 16 bytes at p is '/'.
-    QUORVEL_INLINE static bool slash_in_16(const unsigned char* p) noexcept {
-        return (separator_bits(load64(p)) | separator_bits(load64(p + 8))) != 0;
+    // first_difference(a, b, 1, n) for n > 32.
+    QUORVEL_INLINE static std::size_t first_difference_long(const unsigned char* a, const unsigned char* b,
+                                                            std::size_t n) noexcept {
+        return first_difference(a, b, 1, n);
+    }
+
+    // Nonzero if and only if any of the 16 bytes at p is '/'.
+    QUORVEL_INLINE static std::uint64_t slash_in_16(const unsigned char* p) noexcept {
+        return separator_bits(load64(p)) | separator_bits(load64(p + 8));
+    }
+
+    // Whether any of the bytes p[at, len) is '/', where len - at < 16 <= len.
+    // Reads only those bytes.
+    QUORVEL_INLINE static bool slash_before_end(const unsigned char* p, std::size_t at, std::size_t len) noexcept {
+        return has_separator_words(p + at, len - at);
     }
 
     // Whether any of the n bytes at p is '/'; n may be 0.
@@ -132,7 +144,8 @@ struct Portable {
 struct Sse2 {
     // Offset of the lowest set bit of a nonzero mask.
     QUORVEL_INLINE static std::size_t lowest(std::uint32_t mask) noexcept {
-        return static_cast<std::size_t>(std::countr_zero(mask));
+        // Through unsigned: a zero extension, where int would sign-extend.
+        return static_cast<unsigned>(std::countr_zero(mask));
     }
 
     // Bit k set where byte k of the 16 at a and at b differ.
@@ -173,7 +186,23 @@ struct Sse2 {
         return Portable::first_difference(a, b, i, n);
     }
 
-    QUORVEL_INLINE static bool slash_in_16(const unsigned char* p) noexcept { return slashes(p) != 0; }
+    // first_difference(a, b, 1, n) for n > 32: the first 32 bytes, where
+    // most pairs differ, are compared before any loop.
+    QUORVEL_INLINE static std::size_t first_difference_long(const unsigned char* a, const unsigned char* b,
+                                                            std::size_t n) noexcept {
+        if (const std::uint32_t d = differing(a + 1, b + 1); d != 0) return 1 + lowest(d);
+        if (const std::uint32_t d = differing(a + 17, b + 17); d != 0) return 17 + lowest(d);
+        return first_difference(a, b, 33, n);
+    }
+
+    // Nonzero if and only if any of the 16 bytes at p is '/'.
+    QUORVEL_INLINE static std::uint64_t slash_in_16(const unsigned char* p) noexcept { return slashes(p); }
+
+    // As Portable::slash_before_end, from the last 16 bytes of p, shifted so
+    // that bit 0 is at. Reads p[len - 16, len).
+    QUORVEL_INLINE static bool slash_before_end(const unsigned char* p, std::size_t at, std::size_t len) noexcept {
+        return (slashes(p + len - 16) >> (16 - (len - at))) != 0;
+    }
 
     // Whether any of the n bytes at p is '/'; n may be 0. The next '/' is
     // usually within the first block.

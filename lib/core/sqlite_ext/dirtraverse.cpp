@@ -25,9 +25,9 @@
 // the portable one) against a literal model.
 //
 // The scanning itself is in byte_scan.hpp. The usual case (values longer
-// than 32 bytes, the difference at the start of its component and a '/'
-// within 16 bytes after it in both) runs in one function that calls
-// nothing; every rarer case is a tail call to a function of its own.
+// than 32 bytes, the difference at the start of its component, at least 16
+// bytes after it and a '/' among them in both) runs in one function that
+// calls nothing; every rarer case is a tail call to a function of its own.
 #include "dirtraverse.hpp"
 
 #include "byte_scan.hpp"
@@ -92,9 +92,9 @@ QUORVEL_COLD int compare_from_component(const unsigned char* a, std::size_t len_
 // The order of two different names that agree before the bytes c1 and c2:
 // the byte order, with the '/' that ends a name below every byte.
 QUORVEL_INLINE int name_order(unsigned char c1, unsigned char c2) noexcept {
-    const unsigned k1 = c1 == '/' ? 0u : c1 + 1u;
-    const unsigned k2 = c2 == '/' ? 0u : c2 + 1u;
-    return k1 < k2 ? -1 : 1;
+    if (c1 == '/') return -1;
+    if (c2 == '/') return 1;
+    return c1 < c2 ? -1 : 1;
 }
 
 // The decision at the first difference when no NUL precedes it in its
@@ -113,19 +113,46 @@ QUORVEL_OUT_OF_LINE int decide_anywhere(const unsigned char* a, std::size_t len_
     return decide(Scan::has_separator(a + at, len_a - at), Scan::has_separator(b + at, len_b - at), a[at], b[at]);
 }
 
-// decide() where both values have at least 16 bytes from `at` on: one block
-// each says whether a '/' follows within 16 bytes, as it nearly always does.
+// Whether the value p of length len goes deeper after the difference at
+// `at`: whether a '/' lies in p[at, len). For len >= 16.
 template <class Scan>
-QUORVEL_INLINE int decide_near(const unsigned char* a, std::size_t len_a,
-                               const unsigned char* b, std::size_t len_b, std::size_t at) noexcept {
-    const bool deeper_a = Scan::slash_in_16(a + at);
-    const bool deeper_b = Scan::slash_in_16(b + at);
-    if (deeper_a && deeper_b) return name_order(a[at], b[at]);
-    // A value with no '/' in those 16 bytes may still have one further on.
-    if ((!deeper_a && len_a - at > 16) || (!deeper_b && len_b - at > 16)) {
-        return decide_anywhere<Scan>(a, len_a, b, len_b, at);
-    }
+QUORVEL_INLINE bool goes_deeper(const unsigned char* p, std::size_t at, std::size_t len) noexcept {
+    const std::size_t rest = len - at;
+    if (rest < 16) return Scan::slash_before_end(p, at, len);
+    return Scan::slash_in_16(p + at) != 0 || Scan::has_separator(p + at + 16, rest - 16);
+}
+
+// decide() where the first 16 bytes from the difference on did not settle
+// it: some '/' may lie further on (slashes_a and slashes_b are nonzero where
+// one lies in them).
+template <class Scan>
+QUORVEL_OUT_OF_LINE int decide_beyond_block(const unsigned char* a, std::size_t len_a, const unsigned char* b,
+                                            std::size_t len_b, std::size_t at, std::uint64_t slashes_a,
+                                            std::uint64_t slashes_b) noexcept {
+    const bool deeper_a = slashes_a != 0 || Scan::has_separator(a + at + 16, len_a - at - 16);
+    const bool deeper_b = slashes_b != 0 || Scan::has_separator(b + at + 16, len_b - at - 16);
     return decide(deeper_a, deeper_b, a[at], b[at]);
+}
+
+// decide() where the shorter value ends within 16 bytes of the difference
+// (and both have at least 16 bytes).
+template <class Scan>
+QUORVEL_OUT_OF_LINE int decide_near_end(const unsigned char* a, std::size_t len_a, const unsigned char* b,
+                                        std::size_t len_b, std::size_t at) noexcept {
+    return decide(goes_deeper<Scan>(a, at, len_a), goes_deeper<Scan>(b, at, len_b), a[at], b[at]);
+}
+
+// decide() where both values have at least 16 bytes (n >= 16). Nearly
+// always both have 16 bytes from the difference on, and one block each
+// shows a '/' in them: both go deeper and the names decide.
+template <class Scan>
+QUORVEL_INLINE int decide_at(const unsigned char* a, std::size_t len_a, const unsigned char* b, std::size_t len_b,
+                             std::size_t n, std::size_t at) noexcept {
+    if (n - at < 16) return decide_near_end<Scan>(a, len_a, b, len_b, at);
+    const std::uint64_t slashes_a = Scan::slash_in_16(a + at);
+    const std::uint64_t slashes_b = Scan::slash_in_16(b + at);
+    if (slashes_a != 0 && slashes_b != 0) [[likely]] return name_order(a[at], b[at]);
+    return decide_beyond_block<Scan>(a, len_a, b, len_b, at, slashes_a, slashes_b);
 }
 
 // After the first difference, at `at` (n is the shorter length): the NUL
@@ -134,7 +161,7 @@ template <class Scan>
 QUORVEL_INLINE int compare_at(const unsigned char* a, std::size_t len_a, const unsigned char* b,
                               std::size_t len_b, std::size_t n, std::size_t at) noexcept {
     if (Scan::nul_in_name_before(a, 1, at)) [[unlikely]] return compare_from_component(a, len_a, b, len_b, at);
-    if (n - at >= 16) return decide_near<Scan>(a, len_a, b, len_b, at);
+    if (n >= 16) return decide_at<Scan>(a, len_a, b, len_b, n, at);
     return decide_anywhere<Scan>(a, len_a, b, len_b, at);
 }
 
@@ -171,13 +198,12 @@ QUORVEL_INLINE int compare(const unsigned char* a, std::size_t len_a,
                            const unsigned char* b, std::size_t len_b) noexcept {
     const std::size_t n = len_a < len_b ? len_a : len_b;
     if (n <= 32) [[unlikely]] return compare_short<Scan>(a, len_a, b, len_b, n);
-    const std::size_t at = Scan::first_difference(a, b, 1, n);
+    const std::size_t at = Scan::first_difference_long(a, b, n);
     if (at == n) return compare_lengths(len_a, len_b);
     // Nearly always the difference starts its component (after a '/'), so
     // no NUL can precede it there.
     if (a[at - 1] != '/') [[unlikely]] return compare_inside_name<Scan>(a, len_a, b, len_b, n, at);
-    if (n - at >= 16) [[likely]] return decide_near<Scan>(a, len_a, b, len_b, at);
-    return decide_anywhere<Scan>(a, len_a, b, len_b, at);
+    return decide_at<Scan>(a, len_a, b, len_b, n, at);
 }
 
 }  // namespace

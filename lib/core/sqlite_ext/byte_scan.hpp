@@ -61,6 +61,12 @@ QUORVEL_INLINE std::size_t first_byte_of(std::uint64_t diff) noexcept {
     return static_cast<std::size_t>(bit) / 8;
 }
 
+// first_byte_of() for a 4-byte load.
+QUORVEL_INLINE std::size_t first_byte_of32(std::uint32_t diff) noexcept {
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
+    return static_cast<std::size_t>(bit) / 8;
+}
+
 // Whether any of the n bytes at p is '/', with words; n may be 0.
 QUORVEL_INLINE bool has_separator_words(const unsigned char* p, std::size_t n) noexcept {
     if (n >= 16) {
@@ -107,6 +113,28 @@ struct Portable {
             return diff != 0 ? i + first_byte_of(diff) : n;
         }
         for (; i < n; ++i) {
+            if (a[i] != b[i]) return i;
+        }
+        return n;
+    }
+
+    // first_difference(a, b, 1, n) for n <= 32, with at most four loads a
+    // value: overlapping words, or 4-byte loads, cover the n - 1 bytes.
+    QUORVEL_INLINE static std::size_t first_difference_short(const unsigned char* a, const unsigned char* b,
+                                                             std::size_t n) noexcept {
+        if (n > 16) return first_difference(a, b, 1, n);
+        if (n >= 9) {
+            if (const std::uint64_t d = load64(a + 1) ^ load64(b + 1); d != 0) return 1 + first_byte_of(d);
+            // The last 8 bytes overlap the first 8, which are equal.
+            const std::uint64_t d = load64(a + n - 8) ^ load64(b + n - 8);
+            return d != 0 ? n - 8 + first_byte_of(d) : n;
+        }
+        if (n >= 5) {
+            if (const std::uint32_t d = load32(a + 1) ^ load32(b + 1); d != 0) return 1 + first_byte_of32(d);
+            const std::uint32_t d = load32(a + n - 4) ^ load32(b + n - 4);
+            return d != 0 ? n - 4 + first_byte_of32(d) : n;
+        }
+        for (std::size_t i = 1; i < n; ++i) {
             if (a[i] != b[i]) return i;
         }
         return n;
@@ -184,6 +212,17 @@ struct Sse2 {
             return d != 0 ? i + lowest(d) : n;
         }
         return Portable::first_difference(a, b, i, n);
+    }
+
+    // first_difference(a, b, 1, n) for n <= 32: one or two overlapping
+    // blocks, or words for n <= 16.
+    QUORVEL_INLINE static std::size_t first_difference_short(const unsigned char* a, const unsigned char* b,
+                                                             std::size_t n) noexcept {
+        if (n <= 16) return Portable::first_difference_short(a, b, n);
+        if (const std::uint32_t d = differing(a + 1, b + 1); d != 0) return 1 + lowest(d);
+        // The last 16 bytes overlap the first block, whose bytes are equal.
+        const std::uint32_t d = differing(a + n - 16, b + n - 16);
+        return d != 0 ? n - 16 + lowest(d) : n;
     }
 
     // first_difference(a, b, 1, n) for n > 32: the first 32 bytes, where

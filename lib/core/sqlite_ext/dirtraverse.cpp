@@ -105,12 +105,25 @@ QUORVEL_INLINE int decide(bool deeper_a, bool deeper_b, unsigned char c1, unsign
     return deeper_a ? 1 : -1;
 }
 
-// decide() for any remaining lengths: searches each value's rest, from the
+// decide(), asking deeper(value) only where the answer depends on it: a
+// name that ends at the difference (c == '/') makes its path go deeper, and
+// the path with the smaller byte sorts first unless only it goes deeper.
+template <class DeeperA, class DeeperB>
+QUORVEL_INLINE int decide_lazily(unsigned char c1, unsigned char c2, DeeperA deeper_a, DeeperB deeper_b) noexcept {
+    if (c1 == '/') return deeper_b() ? -1 : 1;
+    if (c2 == '/') return deeper_a() ? 1 : -1;
+    if (c1 < c2) return deeper_a() && !deeper_b() ? 1 : -1;
+    return deeper_b() && !deeper_a() ? -1 : 1;
+}
+
+// decide() for any remaining lengths: searches a value's rest, from the
 // difference at `at` on, for a '/'.
 template <class Scan>
 QUORVEL_OUT_OF_LINE int decide_anywhere(const unsigned char* a, std::size_t len_a,
                                         const unsigned char* b, std::size_t len_b, std::size_t at) noexcept {
-    return decide(Scan::has_separator(a + at, len_a - at), Scan::has_separator(b + at, len_b - at), a[at], b[at]);
+    return decide_lazily(
+        a[at], b[at], [=] { return Scan::has_separator(a + at, len_a - at); },
+        [=] { return Scan::has_separator(b + at, len_b - at); });
 }
 
 // Whether the value p of length len goes deeper after the difference at
@@ -139,7 +152,8 @@ QUORVEL_OUT_OF_LINE int decide_beyond_block(const unsigned char* a, std::size_t 
 template <class Scan>
 QUORVEL_OUT_OF_LINE int decide_near_end(const unsigned char* a, std::size_t len_a, const unsigned char* b,
                                         std::size_t len_b, std::size_t at) noexcept {
-    return decide(goes_deeper<Scan>(a, at, len_a), goes_deeper<Scan>(b, at, len_b), a[at], b[at]);
+    return decide_lazily(a[at], b[at], [=] { return goes_deeper<Scan>(a, at, len_a); },
+                         [=] { return goes_deeper<Scan>(b, at, len_b); });
 }
 
 // decide() where both values have at least 16 bytes (n >= 16). Nearly
@@ -185,7 +199,7 @@ template <class Scan>
 QUORVEL_OUT_OF_LINE int compare_short(const unsigned char* a, std::size_t len_a, const unsigned char* b,
                                       std::size_t len_b, std::size_t n) noexcept {
     if (n == 0) return static_cast<int>(len_a != 0) - static_cast<int>(len_b != 0);
-    const std::size_t at = Scan::first_difference(a, b, 1, n);
+    const std::size_t at = Scan::first_difference_short(a, b, n);
     if (at == n) return compare_lengths(len_a, len_b);
     return compare_at<Scan>(a, len_a, b, len_b, n, at);
 }

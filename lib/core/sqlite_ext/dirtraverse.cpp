@@ -174,7 +174,10 @@ QUORVEL_INLINE int decide_at(const unsigned char* a, std::size_t len_a, const un
 template <class Scan>
 QUORVEL_INLINE int compare_at(const unsigned char* a, std::size_t len_a, const unsigned char* b,
                               std::size_t len_b, std::size_t n, std::size_t at) noexcept {
-    if (Scan::nul_in_name_before(a, 1, at)) [[unlikely]] return compare_from_component(a, len_a, b, len_b, at);
+    // A difference at the start of its component has no name byte before it.
+    if (a[at - 1] != '/' && Scan::nul_in_name_before(a, 1, at)) [[unlikely]] {
+        return compare_from_component(a, len_a, b, len_b, at);
+    }
     if (n >= 16) return decide_at<Scan>(a, len_a, b, len_b, n, at);
     return decide_anywhere<Scan>(a, len_a, b, len_b, at);
 }

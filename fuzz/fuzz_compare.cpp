@@ -14,12 +14,6 @@
 
 namespace {
 
-quorvel_test::CompareFunction g_compare = quorvel::dirtraverse_compare;
-
-int compare(const quorvel_test::ExactBuffer& a, const quorvel_test::ExactBuffer& b) {
-    return g_compare(a.data(), a.size(), b.data(), b.size());
-}
-
 std::string_view view(const quorvel_test::ExactBuffer& b) {
     return {reinterpret_cast<const char*>(b.data()), b.size()};
 }
@@ -37,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const quorvel_test::ExactBuffer c({bytes + la + lb, rest - la - lb});
 
     for (const auto& build : quorvel_test::kCompareBuilds) {
-        g_compare = build.compare;
+        const auto compare = [&build](const quorvel_test::ExactBuffer& x, const quorvel_test::ExactBuffer& y) {
+            return build.compare(x.data(), x.size(), y.data(), y.size());
+        };
         const int ab = compare(a, b), ba = compare(b, a);
         const int bc = compare(b, c), ac = compare(a, c);
         FUZZ_CHECK(ab == -1 || ab == 0 || ab == 1);

@@ -54,15 +54,10 @@ QUORVEL_INLINE std::uint64_t separator_bits(std::uint64_t w) noexcept {
     return (x - ones) & ~x & highs;
 }
 
-// Offset, within an 8-byte load, of the first byte where the nonzero
-// diff = x ^ y of two loads from the same offsets is nonzero.
-QUORVEL_INLINE std::size_t first_byte_of(std::uint64_t diff) noexcept {
-    const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
-    return static_cast<std::size_t>(bit) / 8;
-}
-
-// first_byte_of() for a 4-byte load.
-QUORVEL_INLINE std::size_t first_byte_of32(std::uint32_t diff) noexcept {
+// Offset, within a load of 8 or 4 bytes, of the first byte where the
+// nonzero diff = x ^ y of two loads from the same offsets is nonzero.
+template <class Word>
+QUORVEL_INLINE std::size_t first_byte_of(Word diff) noexcept {
     const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
     return static_cast<std::size_t>(bit) / 8;
 }
@@ -130,9 +125,9 @@ struct Portable {
             return d != 0 ? n - 8 + first_byte_of(d) : n;
         }
         if (n >= 5) {
-            if (const std::uint32_t d = load32(a + 1) ^ load32(b + 1); d != 0) return 1 + first_byte_of32(d);
+            if (const std::uint32_t d = load32(a + 1) ^ load32(b + 1); d != 0) return 1 + first_byte_of(d);
             const std::uint32_t d = load32(a + n - 4) ^ load32(b + n - 4);
-            return d != 0 ? n - 4 + first_byte_of32(d) : n;
+            return d != 0 ? n - 4 + first_byte_of(d) : n;
         }
         for (std::size_t i = 1; i < n; ++i) {
             if (a[i] != b[i]) return i;

@@ -89,62 +89,47 @@ QUORVEL_COLD int compare_from_component(const unsigned char* a, std::size_t len_
     return compare_levels(a + start, len_a - start, b + start, len_b - start);
 }
 
-// The order of two different names that agree before the bytes c1 and c2:
-// the byte order, with the '/' that ends a name below every byte.
-QUORVEL_INLINE int name_order(unsigned char c1, unsigned char c2) noexcept {
-    if (c1 == '/') return -1;
-    if (c2 == '/') return 1;
-    return c1 < c2 ? -1 : 1;
-}
-
-// The decision at the first difference when no NUL precedes it in its
-// component, from whether each value goes deeper there: both or neither,
-// the names decide; else the one that ends at this level sorts first.
-QUORVEL_INLINE int decide(bool deeper_a, bool deeper_b, unsigned char c1, unsigned char c2) noexcept {
-    if (deeper_a == deeper_b) return name_order(c1, c2);
-    return deeper_a ? 1 : -1;
-}
-
-// decide(), asking deeper(value) only where the answer depends on it: a
-// name that ends at the difference (c == '/') makes its path go deeper, and
-// the path with the smaller byte sorts first unless only it goes deeper.
+// The decision at the first difference, at `at`, when no NUL precedes it in
+// its component: from the two differing bytes and whether each path goes
+// deeper there (a '/' at or after `at`). Both or neither deeper, the names
+// decide, '/' (the end of a name) below every byte; else the one that ends
+// at this level sorts first. deeper_a() and deeper_b() are asked only where
+// the answer depends on them: a byte '/' already makes its path go deeper.
 template <class DeeperA, class DeeperB>
-QUORVEL_INLINE int decide_lazily(unsigned char c1, unsigned char c2, DeeperA deeper_a, DeeperB deeper_b) noexcept {
+QUORVEL_INLINE int decide(unsigned char c1, unsigned char c2, DeeperA deeper_a, DeeperB deeper_b) noexcept {
     if (c1 == '/') return deeper_b() ? -1 : 1;
     if (c2 == '/') return deeper_a() ? 1 : -1;
     if (c1 < c2) return deeper_a() && !deeper_b() ? 1 : -1;
     return deeper_b() && !deeper_a() ? -1 : 1;
 }
 
-// decide() for any remaining lengths: searches a value's rest, from the
-// difference at `at` on, for a '/'.
+// Whether the value p of length len goes deeper after the difference at
+// `at`: whether a '/' lies in p[at, len). For len >= 16, so that a short
+// rest is one block ending at the value's end.
+template <class Scan>
+QUORVEL_INLINE bool goes_deeper(const unsigned char* p, std::size_t at, std::size_t len) noexcept {
+    if (len - at < 16) return Scan::slash_before_end(p, at, len);
+    return Scan::has_separator(p + at, len - at);
+}
+
+// decide() for any lengths (the shorter value below 16 bytes).
 template <class Scan>
 QUORVEL_OUT_OF_LINE int decide_anywhere(const unsigned char* a, std::size_t len_a,
                                         const unsigned char* b, std::size_t len_b, std::size_t at) noexcept {
-    return decide_lazily(
-        a[at], b[at], [=] { return Scan::has_separator(a + at, len_a - at); },
-        [=] { return Scan::has_separator(b + at, len_b - at); });
-}
-
-// Whether the value p of length len goes deeper after the difference at
-// `at`: whether a '/' lies in p[at, len). For len >= 16.
-template <class Scan>
-QUORVEL_INLINE bool goes_deeper(const unsigned char* p, std::size_t at, std::size_t len) noexcept {
-    const std::size_t rest = len - at;
-    if (rest < 16) return Scan::slash_before_end(p, at, len);
-    return Scan::slash_in_16(p + at) != 0 || Scan::has_separator(p + at + 16, rest - 16);
+    return decide(a[at], b[at], [=] { return Scan::has_separator(a + at, len_a - at); },
+                  [=] { return Scan::has_separator(b + at, len_b - at); });
 }
 
 // decide() where the first 16 bytes from the difference on did not settle
-// it: some '/' may lie further on (slashes_a and slashes_b are nonzero where
-// one lies in them).
+// it: a '/' may lie further on (slashes_a and slashes_b are nonzero where
+// one lies in those 16).
 template <class Scan>
 QUORVEL_OUT_OF_LINE int decide_beyond_block(const unsigned char* a, std::size_t len_a, const unsigned char* b,
                                             std::size_t len_b, std::size_t at, std::uint64_t slashes_a,
                                             std::uint64_t slashes_b) noexcept {
-    const bool deeper_a = slashes_a != 0 || Scan::has_separator(a + at + 16, len_a - at - 16);
-    const bool deeper_b = slashes_b != 0 || Scan::has_separator(b + at + 16, len_b - at - 16);
-    return decide(deeper_a, deeper_b, a[at], b[at]);
+    return decide(a[at], b[at],
+                  [=] { return slashes_a != 0 || Scan::has_separator(a + at + 16, len_a - at - 16); },
+                  [=] { return slashes_b != 0 || Scan::has_separator(b + at + 16, len_b - at - 16); });
 }
 
 // decide() where the shorter value ends within 16 bytes of the difference
@@ -152,42 +137,41 @@ QUORVEL_OUT_OF_LINE int decide_beyond_block(const unsigned char* a, std::size_t 
 template <class Scan>
 QUORVEL_OUT_OF_LINE int decide_near_end(const unsigned char* a, std::size_t len_a, const unsigned char* b,
                                         std::size_t len_b, std::size_t at) noexcept {
-    return decide_lazily(a[at], b[at], [=] { return goes_deeper<Scan>(a, at, len_a); },
-                         [=] { return goes_deeper<Scan>(b, at, len_b); });
+    return decide(a[at], b[at], [=] { return goes_deeper<Scan>(a, at, len_a); },
+                  [=] { return goes_deeper<Scan>(b, at, len_b); });
 }
 
-// decide() where both values have at least 16 bytes (n >= 16). Nearly
-// always both have 16 bytes from the difference on, and one block each
-// shows a '/' in them: both go deeper and the names decide.
+// decide() where the shorter value (n bytes) has at least 16. Nearly always
+// both have 16 bytes from the difference on, and one block each shows a '/'
+// in them: both go deeper and the names decide.
 template <class Scan>
 QUORVEL_INLINE int decide_at(const unsigned char* a, std::size_t len_a, const unsigned char* b, std::size_t len_b,
                              std::size_t n, std::size_t at) noexcept {
     if (n - at < 16) return decide_near_end<Scan>(a, len_a, b, len_b, at);
     const std::uint64_t slashes_a = Scan::slash_in_16(a + at);
     const std::uint64_t slashes_b = Scan::slash_in_16(b + at);
-    if (slashes_a != 0 && slashes_b != 0) [[likely]] return name_order(a[at], b[at]);
+    if (slashes_a != 0 && slashes_b != 0) [[likely]] {
+        constexpr auto deeper = [] { return true; };
+        return decide(a[at], b[at], deeper, deeper);  // the names decide
+    }
     return decide_beyond_block<Scan>(a, len_a, b, len_b, at, slashes_a, slashes_b);
 }
 
-// After the first difference, at `at` (n is the shorter length): the NUL
-// check, then the decision.
+// decide() for any shorter length n.
 template <class Scan>
-QUORVEL_INLINE int compare_at(const unsigned char* a, std::size_t len_a, const unsigned char* b,
-                              std::size_t len_b, std::size_t n, std::size_t at) noexcept {
-    // A difference at the start of its component has no name byte before it.
-    if (a[at - 1] != '/' && Scan::nul_in_name_before(a, 1, at)) [[unlikely]] {
-        return compare_from_component(a, len_a, b, len_b, at);
-    }
+QUORVEL_INLINE int decide_any_length(const unsigned char* a, std::size_t len_a, const unsigned char* b,
+                                     std::size_t len_b, std::size_t n, std::size_t at) noexcept {
     if (n >= 16) return decide_at<Scan>(a, len_a, b, len_b, n, at);
     return decide_anywhere<Scan>(a, len_a, b, len_b, at);
 }
 
-// Values that differ inside a name, after its first byte: the name may hold
-// a NUL before the difference (about 1 pair in 20 differs inside a name).
+// Values that differ inside a name, after its first byte (about 1 pair in
+// 20): the name may hold a NUL before the difference.
 template <class Scan>
 QUORVEL_OUT_OF_LINE int compare_inside_name(const unsigned char* a, std::size_t len_a, const unsigned char* b,
                                             std::size_t len_b, std::size_t n, std::size_t at) noexcept {
-    return compare_at<Scan>(a, len_a, b, len_b, n, at);
+    if (Scan::nul_in_name_before(a, 1, at)) [[unlikely]] return compare_from_component(a, len_a, b, len_b, at);
+    return decide_any_length<Scan>(a, len_a, b, len_b, n, at);
 }
 
 // One is a prefix of the other. The shorter one ends within the longer
@@ -204,7 +188,9 @@ QUORVEL_OUT_OF_LINE int compare_short(const unsigned char* a, std::size_t len_a,
     if (n == 0) return static_cast<int>(len_a != 0) - static_cast<int>(len_b != 0);
     const std::size_t at = Scan::first_difference_short(a, b, n);
     if (at == n) return compare_lengths(len_a, len_b);
-    return compare_at<Scan>(a, len_a, b, len_b, n, at);
+    // A difference at the start of its component has no name byte before it.
+    if (a[at - 1] != '/') return compare_inside_name<Scan>(a, len_a, b, len_b, n, at);
+    return decide_any_length<Scan>(a, len_a, b, len_b, n, at);
 }
 
 // The compare. The first byte of each value is never compared: the scan

@@ -10,6 +10,7 @@
 // directory's levels, then one more or any number more), in the model's
 // order, and SQLite must run it as a range search of the index.
 #include "dirtraverse_model.hpp"
+#include "printable.hpp"
 #include "test_support.hpp"
 
 #include <cctype>
@@ -89,39 +90,6 @@ std::vector<std::string> model_range(const Tree& tree, const std::string& dir, b
     return model_sorted(out);
 }
 
-// Rows of a one-parameter query with the directory bound as its exact bytes.
-std::vector<std::string> query(const Db& db, const std::string& sql, const std::string& dir) {
-    sqlite3_stmt* stmt = nullptr;
-    std::vector<std::string> rows;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << sqlite3_errmsg(db) << "\nin: " << sql;
-        return rows;
-    }
-    if (sql.find("?1") != std::string::npos) {
-        sqlite3_bind_text(stmt, 1, dir.data(), static_cast<int>(dir.size()), SQLITE_STATIC);
-    }
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                          static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
-    }
-    sqlite3_finalize(stmt);
-    return rows;
-}
-
-std::string printable(const std::string& s) {
-    std::string out;
-    for (const unsigned char c : s) {
-        if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return "'" + out + "'";
-}
-
 // The three ways an application gets a DIRTRAVERSE index on its paths; the
 // queries of the last name the collation, as they must for a plain column.
 struct Layout {
@@ -192,14 +160,14 @@ TEST_P(RangeQueries, EveryDirectorysEntriesAndSubtreeAreOneRange) {
         for (const std::string& dir : tree.directories) {
             const auto entries = model_range(tree, dir, true);
             const auto subtree = model_range(tree, dir, false);
-            expect_rows(query(db, range.entries, dir), entries, "entries of " + printable(dir));
-            expect_rows(query(db, range.subtree, dir), subtree, "subtree of " + printable(dir));
+            expect_rows(db.column(range.entries, dir), entries, "entries of " + printable(dir));
+            expect_rows(db.column(range.subtree, dir), subtree, "subtree of " + printable(dir));
             rows += subtree.size();
         }
         const std::string p = layout.path;
-        expect_rows(query(db, "SELECT path FROM t WHERE " + p + " < '//' ORDER BY " + p, ""),
+        expect_rows(db.column("SELECT path FROM t WHERE " + p + " < '//' ORDER BY " + p),
                     model_range(tree, "", true), "entries of the root");
-        expect_rows(query(db, "SELECT path FROM t ORDER BY " + p, ""), model_range(tree, "", false),
+        expect_rows(db.column("SELECT path FROM t ORDER BY " + p), model_range(tree, "", false),
                     "subtree of the root");
         std::printf("seed %d: %zu paths, %zu directories\n", static_cast<int>(seed), tree.paths.size(),
                     tree.directories.size());

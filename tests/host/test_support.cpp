@@ -76,13 +76,14 @@ void Db::insert_texts(const std::string& sql, const std::vector<std::string>& va
     sqlite3_finalize(stmt);
 }
 
-std::vector<std::string> Db::column(const std::string& sql) const {
+std::vector<std::string> Db::column(const std::string& sql, std::optional<std::string_view> text) const {
     std::vector<std::string> rows;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
         ADD_FAILURE() << sqlite3_errmsg(db_) << "\nin: " << sql;
         return rows;
     }
+    if (text) sqlite3_bind_text(stmt, 1, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         switch (sqlite3_column_type(stmt, 0)) {

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel_test {
@@ -45,8 +46,10 @@ public:
     // The single value of a one-row, one-column query, rendered as text:
     // "NULL" for NULL, the integer, or the text itself. Fails on errors.
     std::string value(const std::string& sql) const;
-    // The first column of every row, as text.
-    std::vector<std::string> column(const std::string& sql) const;
+    // The first column of every row, as text; with `text`, bound as ?1 with
+    // its exact bytes (NUL bytes included).
+    std::vector<std::string> column(const std::string& sql,
+                                    std::optional<std::string_view> text = std::nullopt) const;
 
 private:
     sqlite3* db_ = nullptr;

@@ -6,6 +6,7 @@
 #include "dirtraverse.hpp"
 #include "dirtraverse_model.hpp"
 #include "exact_buffer.hpp"
+#include "printable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 using quorvel_test::model_compare;
+using quorvel_test::printable;
 
 namespace {
 
@@ -31,22 +33,6 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, DirtraverseCompare, testing::ValuesIn(quorvel_test::kCompareBuilds),
                          [](const auto& info) { return std::string(info.param.name); });
-
-std::string printable(std::string_view v) {
-    std::string out = "\"";
-    for (char c : v) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7f) {
-            out += c;
-        } else {
-            static const char hex[] = "0123456789abcdef";
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        }
-    }
-    return out + "\"";
-}
 
 struct Pair {
     std::string_view a;

@@ -9,8 +9,7 @@
 # build/third_party/sqlite), never committed. Idempotent.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-package=better-sqlite3@12.11.1
-tarball=better-sqlite3-12.11.1.tgz
+package=better-sqlite3@12.11.1  # as recorded in scripts/better-sqlite3.sha256
 dest=${1:-build/third_party/sqlite}
 
 if [ -f "$dest/sqlite3.c" ] && [ -f "$dest/.verified" ]; then exit 0; fi
@@ -18,16 +17,11 @@ command -v npm >/dev/null || scripts/install-deps.sh clients
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && npm pack --silent "$package" >/dev/null)
-expected=$(awk -v f="$tarball" '$2 == f {print $1}' scripts/better-sqlite3.sha256)
-actual=$(sha256sum "$work/$tarball" | awk '{print $1}')
-if [ -z "$expected" ] || [ "$actual" != "$expected" ]; then
-  echo "SHA-256 of $tarball is $actual, expected ${expected:-<none recorded>}" >&2
-  exit 1
-fi
+verified=$(scripts/npm-pack-verified.sh better-sqlite3 12.11.1 scripts/better-sqlite3.sha256 "$work")
+read -r tarball sha <<<"$verified"
 mkdir -p "$dest"
-tar -xzf "$work/$tarball" -C "$work" package/deps/sqlite3
+tar -xzf "$tarball" -C "$work" package/deps/sqlite3
 cp "$work"/package/deps/sqlite3/sqlite3.c "$work"/package/deps/sqlite3/sqlite3.h \
    "$work"/package/deps/sqlite3/sqlite3ext.h "$dest"/
-echo "$package $actual" > "$dest/.verified"
+echo "$package $sha" > "$dest/.verified"
 echo "SQLite $(sed -n 's/^#define SQLITE_VERSION *"\(.*\)"/\1/p' "$dest/sqlite3.h") in $dest"

@@ -15,15 +15,15 @@
 set -euo pipefail
 build=$1 arch=$2
 here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "$here/../.." && pwd)
+root=$(cd "$here/../.." && pwd)
 
 case "$arch" in
   amd64) triplet=x86_64-linux-gnu tools="" ;;
   arm64) triplet=aarch64-linux-gnu tools=aarch64-linux-gnu- ;;
   *) echo "unknown architecture: $arch" >&2; exit 2 ;;
 esac
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] || { echo "no project version in $build/CMakeCache.txt" >&2; exit 2; }
+. "$root/packaging/prebuilt.sh"
+version=$(project_version "$build")
 head -1 "$here/changelog" | grep -q "($version)" ||
   { echo "packaging/debian/changelog has no entry for $version" >&2; exit 1; }
 maintainer=$(sed -n 's/^ -- \(.*>\)  .*/\1/p' "$here/changelog" | head -1)
@@ -47,13 +47,13 @@ stage_doc() {
   chmod 644 "$doc/changelog.gz"
 }
 
-# build_deb ROOT PACKAGE SECTION DEPENDS SYNOPSIS DESCRIPTION
+# build_deb TREE PACKAGE SECTION DEPENDS SYNOPSIS DESCRIPTION
 build_deb() {
-  local root=$1 package=$2 section=$3 depends=$4 synopsis=$5 description=$6
-  install -d "$root/DEBIAN"
-  (cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
+  local tree=$1 package=$2 section=$3 depends=$4 synopsis=$5 description=$6
+  install -d "$tree/DEBIAN"
+  (cd "$tree" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$tree/DEBIAN/md5sums"
   local size
-  size=$(du -sk --exclude=DEBIAN "$root" | cut -f1)
+  size=$(du -sk --exclude=DEBIAN "$tree" | cut -f1)
   {
     echo "Package: $package"
     echo "Source: quorvel-sqlite-ext"
@@ -67,9 +67,9 @@ build_deb() {
     echo "Priority: optional"
     echo "Description: $synopsis"
     printf '%s\n' "$description" | sed 's/^$/./; s/^/ /'
-  } >"$root/DEBIAN/control"
-  chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
-  dpkg-deb --root-owner-group -Zxz --build "$root" "$out/${package}_${version}_${arch}.deb" >/dev/null
+  } >"$tree/DEBIAN/control"
+  chmod 644 "$tree/DEBIAN/control" "$tree/DEBIAN/md5sums"
+  dpkg-deb --root-owner-group -Zxz --build "$tree" "$out/${package}_${version}_${arch}.deb" >/dev/null
   echo "$out/${package}_${version}_${arch}.deb"
 }
 
@@ -106,7 +106,7 @@ install -d "$dev/usr/lib/$triplet" "$dev/usr/include"
 install -m 644 "$build/libquorvel_sqlite_ext.a" "$dev/usr/lib/$triplet/libquorvel_sqlite_ext.a"
 "${tools}strip" --strip-debug --remove-section=.comment --remove-section=.note \
   --enable-deterministic-archives "$dev/usr/lib/$triplet/libquorvel_sqlite_ext.a"
-install -m 644 "$source_dir/include/quorvel_sqlite_ext.h" "$dev/usr/include/quorvel_sqlite_ext.h"
+install -m 644 "$root/include/quorvel_sqlite_ext.h" "$dev/usr/include/quorvel_sqlite_ext.h"
 stage_doc "$dev" libsqlite3-mod-quorvel-dev
 build_deb "$dev" libsqlite3-mod-quorvel-dev libdevel "libsqlite3-dev" \
   "SQLite extension for server paths: static library and header" \

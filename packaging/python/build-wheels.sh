@@ -13,10 +13,11 @@ set -euo pipefail
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/release/CMakeCache.txt")
+. "$root/packaging/prebuilt.sh"
+version=$(project_version "$root/build/release")
 rm -f "$out"/quorvel_sqlite_ext-*.whl
 
-# wheel PLATFORM MODULE STRIP
+# wheel PLATFORM BUILD
 wheel() {
   local stage=$root/build/python-wheel/$1
   rm -rf "$stage"
@@ -25,13 +26,12 @@ wheel() {
   sed "s/@PROJECT_VERSION@/$version/" "$here/pyproject.toml.in" >"$stage/pyproject.toml"
   sed "s/@PROJECT_VERSION@/$version/" "$here/quorvel_sqlite_ext/__init__.py" >"$stage/quorvel_sqlite_ext/__init__.py"
   cp "$here/quorvel_sqlite_ext/__init__.pyi" "$here/quorvel_sqlite_ext/py.typed" "$stage/quorvel_sqlite_ext/"
-  install -m 644 "$root/$2" "$stage/quorvel_sqlite_ext/"
-  "$3" --strip-unneeded "$stage/quorvel_sqlite_ext/$(basename "$2")"
+  stage_module "$2" "$stage/quorvel_sqlite_ext"
   (cd "$stage" && QUORVEL_WHEEL_PLATFORM=$1 /usr/bin/python3 -m build --no-isolation --wheel --outdir "$out" \
     >"$stage.log" 2>&1) || { cat "$stage.log" >&2; exit 1; }
 }
-wheel manylinux_2_17_x86_64 build/release/quorvel_sqlite_ext.so strip
-wheel manylinux_2_17_aarch64 build/linux-arm64/quorvel_sqlite_ext.so aarch64-linux-gnu-strip
-wheel win_amd64 build/windows-x64/quorvel_sqlite_ext.dll x86_64-w64-mingw32-strip
-wheel win32 build/windows-x86/quorvel_sqlite_ext.dll i686-w64-mingw32-strip
+wheel manylinux_2_17_x86_64 release
+wheel manylinux_2_17_aarch64 linux-arm64
+wheel win_amd64 windows-x64
+wheel win32 windows-x86
 ls "$out"/quorvel_sqlite_ext-"$version"-*.whl

@@ -29,8 +29,10 @@ failed() { echo "FAILED: $*" >&2; fail=1; }
 
 for deb in "$runtime" "$dev"; do
   dpkg-deb -f "$deb" Package Version Architecture Section Depends
-  lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' ||
-    [ "${PIPESTATUS[0]}" -eq 0 ] || failed "lintian on $(basename "$deb")"
+  status=0
+  report=$(lintian --fail-on error,warning "$deb" 2>&1) || status=$?
+  printf '%s\n' "$report" | grep -v 'running with root privileges' || true
+  [ "$status" -eq 0 ] || failed "lintian on $(basename "$deb")"
 done
 dpkg-deb -f "$runtime" Depends | grep -qE '^libc6 \(>= [0-9.]+\)$' || failed "runtime Depends is not a versioned libc6"
 

@@ -48,8 +48,28 @@ inline void PrintTo(const CompareBuild& build, std::ostream* out) { *out << buil
 inline const CompareBuild kCompareBuilds[] = {
     {"product", quorvel::dirtraverse_compare},
     {"portable", quorvel::dirtraverse_compare_portable},
-#if defined(__SSE2__)
+#if defined(QUORVEL_HAS_SSE2_BUILD)
     {"sse2", quorvel::dirtraverse_compare_sse2},
+#endif
+#if defined(QUORVEL_HAS_NEON_BUILD)
+    {"neon", quorvel::dirtraverse_compare_neon},
+#endif
+};
+
+// The same builds as a collation's xCompare (SQLite's int lengths).
+struct CollationBuild {
+    const char* name;
+    quorvel::Collation collation;
+};
+
+inline const CollationBuild kCollationBuilds[] = {
+    {"for_cpu", quorvel::dirtraverse_collation_for_cpu()},
+    {"portable", quorvel::dirtraverse_collation_portable},
+#if defined(QUORVEL_HAS_SSE2_BUILD)
+    {"sse2", quorvel::dirtraverse_collation_sse2},
+#endif
+#if defined(QUORVEL_HAS_NEON_BUILD)
+    {"neon", quorvel::dirtraverse_collation_neon},
 #endif
 };
 

@@ -68,13 +68,4 @@ TEST(Callbacks, AnyOtherArgumentCountIsInvalidArguments) {
     sqlite3_close(db);
 }
 
-TEST(Callbacks, ANegativeLengthCountsAsAnEmptyValue) {
-    // SQLite never passes one; the collation must not read it as a huge size.
-    const char* some = "/a/b";
-    EXPECT_EQ(quorvel::dirtraverse_collation(nullptr, -1, some, 0, ""), 0);
-    EXPECT_EQ(quorvel::dirtraverse_collation(nullptr, -7, some, 2, "/a"), -1);
-    EXPECT_EQ(quorvel::dirtraverse_collation(nullptr, 2, "/a", -1, some), 1);
-    EXPECT_EQ(quorvel::dirtraverse_collation(nullptr, 4, some, 2, "/b"), 1);
-}
-
 }  // namespace

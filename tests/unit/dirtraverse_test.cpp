@@ -233,4 +233,18 @@ TEST_P(DirtraverseCompare, AgreesWithTheModelWhereverTheSeparatorsAndNulsAre) {
     }
 }
 
+TEST(Collation, ANegativeLengthCountsAsAnEmptyValue) {
+    // SQLite never passes one; the collation must not read it as a huge size.
+    const char* some = "/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q";
+    for (const auto& [name, collation] : quorvel_test::kCollationBuilds) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(collation(nullptr, -1, some, 0, ""), 0);
+        EXPECT_EQ(collation(nullptr, -7, some, 2, "/a"), -1);
+        EXPECT_EQ(collation(nullptr, 2, "/a", -1, some), 1);
+        EXPECT_EQ(collation(nullptr, -1, some, -1, some), 0);
+        EXPECT_EQ(collation(nullptr, 4, some, 2, "/b"), 1);
+        EXPECT_EQ(collation(nullptr, 34, some, 33, some), 1);
+    }
+}
+
 }  // namespace

@@ -1,16 +1,27 @@
-// Byte-scanning primitives of the DIRTRAVERSE compare: where two values
-// first differ, whether a stretch holds a '/', whether a name holds a NUL
-// before a point. They know nothing of the order; dirtraverse.cpp states the
-// order's decisions once, on top of either set:
+// Byte-scanning primitives of the DIRTRAVERSE compare. They know nothing of
+// the order: dirtraverse_compare.hpp states its decisions once, on top of
+// any of these blocks.
 //
-//   scan::Sse2      16-byte blocks (SSE2, part of every x86-64 CPU)
-//   scan::Portable  8-byte words, for every other CPU
+// A block type B looks at B::width bytes at a time and answers with a mask
+// that marks bytes (B::lowest and B::highest turn a nonzero mask into the
+// offset of its first or last marked byte):
 //
-// Contracts, for both: every function reads only the bytes its comment
-// names, all of which lie inside the caller's values; none allocates or
-// keeps state. Wide loads are used only where that many bytes exist; a
-// shorter tail is covered by a load that overlaps bytes already scanned,
-// whose result is masked or known to be equal there.
+//   B::stops(a, b)  the bytes where a and b differ, or are both NUL: where
+//                   a byte scan of two names must stop
+//   B::slashes(p)   the bytes that are '/'
+//
+//   Words<uint32_t>, Words<uint64_t>   4 and 8 bytes, portable (SWAR)
+//   Sse2Block                          16 bytes (every x86-64 CPU; chosen
+//                                      at run time on 32-bit x86)
+//   NeonBlock                          16 bytes (every AArch64 CPU)
+//
+// Every load reads exactly B::width bytes from the pointer given, all of
+// which the caller guarantees lie inside its value.
+//
+// Everything here has internal linkage: each build of the compare is its
+// own translation unit, compiled for its own instruction set (SSE2 on a
+// 32-bit x86 build whose other code must run without it), and must not
+// share an out-of-line copy of any of these with another.
 #pragma once
 
 #include <bit>
@@ -21,6 +32,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
 
 #if defined(__GNUC__)
 #define QUORVEL_INLINE [[gnu::always_inline]] inline
@@ -29,240 +43,182 @@
 #endif
 
 namespace quorvel::scan {
+namespace {
 
-// Unaligned loads of 8 and 4 bytes (memcpy: no alignment needed, no
-// undefined behaviour).
-QUORVEL_INLINE std::uint64_t load64(const unsigned char* p) noexcept {
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-QUORVEL_INLINE std::uint32_t load32(const unsigned char* p) noexcept {
-    std::uint32_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-// Nonzero high bits where a byte of w is '/' (the zero-byte test on w xor
-// '/'). Exact as a test of "any": a false positive can only follow a true
-// one.
-QUORVEL_INLINE std::uint64_t separator_bits(std::uint64_t w) noexcept {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highs = 0x8080808080808080u;
-    const std::uint64_t x = w ^ (ones * '/');
-    return (x - ones) & ~x & highs;
-}
-
-// Offset, within a load of 8 or 4 bytes, of the first byte where the
-// nonzero diff = x ^ y of two loads from the same offsets is nonzero.
+// `width` bytes at p as a word whose lowest byte is p[0], on any host: the
+// lowest marked byte of a mask is then always the first in memory.
 template <class Word>
-QUORVEL_INLINE std::size_t first_byte_of(Word diff) noexcept {
-    const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
-    return static_cast<std::size_t>(bit) / 8;
+QUORVEL_INLINE Word load_word(const unsigned char* p) noexcept {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) {
+        if constexpr (sizeof w == 8) w = __builtin_bswap64(w);
+        if constexpr (sizeof w == 4) w = __builtin_bswap32(w);
+    }
+    return w;
 }
 
-// Whether any of the n bytes at p is '/', with words; n may be 0.
-QUORVEL_INLINE bool has_separator_words(const unsigned char* p, std::size_t n) noexcept {
-    if (n >= 16) {
-        for (std::size_t i = 0; n - i > 8; i += 8) {
-            if (separator_bits(load64(p + i)) != 0) return true;
-        }
-        return separator_bits(load64(p + n - 8)) != 0;
-    }
-    if (n >= 8) return (separator_bits(load64(p)) | separator_bits(load64(p + n - 8))) != 0;
-    if (n >= 4) return separator_bits(load32(p) | (std::uint64_t{load32(p + n - 4)} << 32)) != 0;
-    if (n == 0) return false;
-    return p[0] == '/' || p[n / 2] == '/' || p[n - 1] == '/';
-}
+// Word-at-a-time blocks. The per-byte tests are exact: each byte's high bit
+// is computed from that byte alone (no borrow crosses into the next), so the
+// highest marked byte is as trustworthy as the lowest.
+template <class Word>
+struct Words {
+    static constexpr std::size_t width = sizeof(Word);
+    using Mask = Word;
+    static constexpr unsigned bits_per_byte = 8;
 
-// Whether a NUL lies in the name that holds offset i of p, before i: in
-// p[s, i), where s is just after the last '/' in p[from, i), or from if
-// there is none. Reads only p[from, i). Bytewise: names are short, and this
-// is asked rarely.
-QUORVEL_INLINE bool nul_in_name_before_bytes(const unsigned char* p, std::size_t from, std::size_t i) noexcept {
-    while (i > from && p[i - 1] != '/') {
-        if (p[--i] == 0) return true;
-    }
-    return false;
-}
+    static constexpr Word repeat(unsigned char c) noexcept { return static_cast<Word>(~Word{0} / 0xff * c); }
 
-struct Portable {
-    // Offset of the first byte in [from, n) where a and b differ, or n.
-    // Reads a[from, n) and b[from, n), or, when n - from is not a multiple
-    // of 8 and n >= 8, also the bytes of [n - 8, from) (masked off).
-    QUORVEL_INLINE static std::size_t first_difference(const unsigned char* a, const unsigned char* b,
-                                                       std::size_t from, std::size_t n) noexcept {
-        std::size_t i = from;
-        for (; n - i >= 8; i += 8) {
-            if (const std::uint64_t diff = load64(a + i) ^ load64(b + i); diff != 0) return i + first_byte_of(diff);
-        }
-        if (i == n) return n;
-        if (n >= 8) {
-            // The last 8 bytes; those before i are masked off (they may lie
-            // before `from`, where the values need not agree).
-            const std::size_t last = n - 8;
-            std::uint64_t diff = load64(a + last) ^ load64(b + last);
-            const std::size_t skip = 8 * (i - last);
-            diff = std::endian::native == std::endian::little ? diff >> skip : diff << skip;
-            return diff != 0 ? i + first_byte_of(diff) : n;
-        }
-        for (; i < n; ++i) {
-            if (a[i] != b[i]) return i;
-        }
-        return n;
+    // High bit of every byte of w that is zero.
+    QUORVEL_INLINE static Word zero_bytes(Word w) noexcept {
+        constexpr Word low7 = repeat(0x7f);
+        return static_cast<Word>(~(((w & low7) + low7) | w | low7));
     }
 
-    // first_difference(a, b, 1, n) for n <= 32, with at most four loads a
-    // value: overlapping words, or 4-byte loads, cover the n - 1 bytes.
-    QUORVEL_INLINE static std::size_t first_difference_short(const unsigned char* a, const unsigned char* b,
-                                                             std::size_t n) noexcept {
-        if (n > 16) return first_difference(a, b, 1, n);
-        if (n >= 9) {
-            if (const std::uint64_t d = load64(a + 1) ^ load64(b + 1); d != 0) return 1 + first_byte_of(d);
-            // The last 8 bytes overlap the first 8, which are equal.
-            const std::uint64_t d = load64(a + n - 8) ^ load64(b + n - 8);
-            return d != 0 ? n - 8 + first_byte_of(d) : n;
-        }
-        if (n >= 5) {
-            if (const std::uint32_t d = load32(a + 1) ^ load32(b + 1); d != 0) return 1 + first_byte_of(d);
-            const std::uint32_t d = load32(a + n - 4) ^ load32(b + n - 4);
-            return d != 0 ? n - 4 + first_byte_of(d) : n;
-        }
-        for (std::size_t i = 1; i < n; ++i) {
-            if (a[i] != b[i]) return i;
-        }
-        return n;
+    QUORVEL_INLINE static Mask stops(const unsigned char* a, const unsigned char* b) noexcept {
+        const Word x = load_word<Word>(a);
+        const Word y = load_word<Word>(b);
+        return static_cast<Word>(~zero_bytes(x ^ y) & repeat(0x80)) | zero_bytes(x);
     }
 
-    // first_difference(a, b, 1, n) for n > 32.
-    QUORVEL_INLINE static std::size_t first_difference_long(const unsigned char* a, const unsigned char* b,
-                                                            std::size_t n) noexcept {
-        return first_difference(a, b, 1, n);
+    QUORVEL_INLINE static Mask slashes(const unsigned char* p) noexcept {
+        return zero_bytes(load_word<Word>(p) ^ repeat('/'));
     }
 
-    // Nonzero if and only if any of the 16 bytes at p is '/'.
-    QUORVEL_INLINE static std::uint64_t slash_in_16(const unsigned char* p) noexcept {
-        return separator_bits(load64(p)) | separator_bits(load64(p + 8));
+    QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
+        return static_cast<unsigned>(std::countr_zero(m)) / 8;
     }
-
-    // Whether any of the bytes p[at, len) is '/', where len - at < 16 <= len.
-    // Reads only those bytes.
-    QUORVEL_INLINE static bool slash_before_end(const unsigned char* p, std::size_t at, std::size_t len) noexcept {
-        return has_separator_words(p + at, len - at);
-    }
-
-    // Whether any of the n bytes at p is '/'; n may be 0.
-    QUORVEL_INLINE static bool has_separator(const unsigned char* p, std::size_t n) noexcept {
-        return has_separator_words(p, n);
-    }
-
-    // See nul_in_name_before_bytes().
-    QUORVEL_INLINE static bool nul_in_name_before(const unsigned char* p, std::size_t from, std::size_t i) noexcept {
-        return nul_in_name_before_bytes(p, from, i);
+    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept {
+        return (sizeof(Word) * 8 - 1 - static_cast<unsigned>(std::countl_zero(m))) / 8;
     }
 };
 
+using Word4 = Words<std::uint32_t>;
+using Word8 = Words<std::uint64_t>;
+
 #if defined(__SSE2__)
-struct Sse2 {
-    // Offset of the lowest set bit of a nonzero mask.
-    QUORVEL_INLINE static std::size_t lowest(std::uint32_t mask) noexcept {
-        // Through unsigned: a zero extension, where int would sign-extend.
-        return static_cast<unsigned>(std::countr_zero(mask));
+// One bit a byte, from movemask.
+struct Sse2Block {
+    static constexpr std::size_t width = 16;
+    using Mask = std::uint32_t;
+    static constexpr unsigned bits_per_byte = 1;
+
+    QUORVEL_INLINE static __m128i load(const unsigned char* p) noexcept {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    QUORVEL_INLINE static Mask bits(__m128i marked) noexcept {
+        return static_cast<Mask>(_mm_movemask_epi8(marked));
     }
 
-    // Bit k set where byte k of the 16 at a and at b differ.
-    QUORVEL_INLINE static std::uint32_t differing(const unsigned char* a, const unsigned char* b) noexcept {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) ^ 0xffffu;
+    // min(x, x == y) is 0 exactly where the bytes differ (the comparison
+    // gave 0) or where both are 0.
+    QUORVEL_INLINE static Mask stops(const unsigned char* a, const unsigned char* b) noexcept {
+        const __m128i x = load(a);
+        const __m128i equal = _mm_cmpeq_epi8(x, load(b));
+        return bits(_mm_cmpeq_epi8(_mm_min_epu8(x, equal), _mm_setzero_si128()));
     }
 
-    // Bit k set where byte k of the 16 at p is '/'.
-    QUORVEL_INLINE static std::uint32_t slashes(const unsigned char* p) noexcept {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('/'))));
+    QUORVEL_INLINE static Mask slashes(const unsigned char* p) noexcept {
+        return bits(_mm_cmpeq_epi8(load(p), _mm_set1_epi8('/')));
     }
 
-    // As Portable::first_difference, with 16-byte blocks, two an iteration
-    // (a typical shared prefix takes one or two iterations); the tail is
-    // the last 16 bytes, masked below i.
-    QUORVEL_INLINE static std::size_t first_difference(const unsigned char* a, const unsigned char* b,
-                                                       std::size_t from, std::size_t n) noexcept {
-        std::size_t i = from;
-        for (; n - i >= 32; i += 32) {
-            if (const std::uint32_t d = differing(a + i, b + i); d != 0) return i + lowest(d);
-            if (const std::uint32_t d = differing(a + i + 16, b + i + 16); d != 0) {
-                return i + 16 + lowest(d);
-            }
-        }
-        if (n - i >= 16) {
-            if (const std::uint32_t d = differing(a + i, b + i); d != 0) return i + lowest(d);
-            i += 16;
-        }
-        if (i == n) return n;
-        if (n >= 16) {
-            const std::size_t last = n - 16;
-            const std::uint32_t d = differing(a + last, b + last) >> (i - last);
-            return d != 0 ? i + lowest(d) : n;
-        }
-        return Portable::first_difference(a, b, i, n);
+    QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
+#if defined(__GNUC__)
+        // The builtin on a word-sized operand: no extension of its result.
+        return static_cast<std::size_t>(__builtin_ctzl(m));
+#else
+        return static_cast<unsigned>(std::countr_zero(m));
+#endif
     }
-
-    // first_difference(a, b, 1, n) for n <= 32: one or two overlapping
-    // blocks, or words for n <= 16.
-    QUORVEL_INLINE static std::size_t first_difference_short(const unsigned char* a, const unsigned char* b,
-                                                             std::size_t n) noexcept {
-        if (n <= 16) return Portable::first_difference_short(a, b, n);
-        if (const std::uint32_t d = differing(a + 1, b + 1); d != 0) return 1 + lowest(d);
-        // The last 16 bytes overlap the first block, whose bytes are equal.
-        const std::uint32_t d = differing(a + n - 16, b + n - 16);
-        return d != 0 ? n - 16 + lowest(d) : n;
-    }
-
-    // first_difference(a, b, 1, n) for n > 32: the first 32 bytes, where
-    // most pairs differ, are compared before any loop.
-    QUORVEL_INLINE static std::size_t first_difference_long(const unsigned char* a, const unsigned char* b,
-                                                            std::size_t n) noexcept {
-        if (const std::uint32_t d = differing(a + 1, b + 1); d != 0) return 1 + lowest(d);
-        if (const std::uint32_t d = differing(a + 17, b + 17); d != 0) return 17 + lowest(d);
-        return first_difference(a, b, 33, n);
-    }
-
-    // Nonzero if and only if any of the 16 bytes at p is '/'.
-    QUORVEL_INLINE static std::uint64_t slash_in_16(const unsigned char* p) noexcept { return slashes(p); }
-
-    // As Portable::slash_before_end, from the last 16 bytes of p, shifted so
-    // that bit 0 is at. Reads p[len - 16, len).
-    QUORVEL_INLINE static bool slash_before_end(const unsigned char* p, std::size_t at, std::size_t len) noexcept {
-        return (slashes(p + len - 16) >> (16 - (len - at))) != 0;
-    }
-
-    // Whether any of the n bytes at p is '/'; n may be 0. The next '/' is
-    // usually within the first block.
-    QUORVEL_INLINE static bool has_separator(const unsigned char* p, std::size_t n) noexcept {
-        if (n < 16) return has_separator_words(p, n);
-        if (slashes(p) != 0) return true;
-        for (std::size_t i = 16; n - i > 16; i += 16) {
-            if (slashes(p + i) != 0) return true;
-        }
-        return slashes(p + n - 16) != 0;
-    }
-
-    // See nul_in_name_before_bytes(); a long name is searched block-wise
-    // backwards.
-    QUORVEL_INLINE static bool nul_in_name_before(const unsigned char* p, std::size_t from, std::size_t i) noexcept {
-        for (; i - from >= 16; i -= 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 16));
-            const auto slash = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('/'))));
-            const auto nul = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
-            // Only the bytes after the block's last '/' belong to the name.
-            if (slash != 0) return (nul >> (31 - std::countl_zero(slash))) != 0;
-            if (nul != 0) return true;
-        }
-        return nul_in_name_before_bytes(p, from, i);
+    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept {
+        return 31u - static_cast<unsigned>(std::countl_zero(m));
     }
 };
 #endif
 
+#if defined(__ARM_NEON)
+// Four bits a byte: NEON has no movemask, but a narrowing shift by 4 of the
+// 0x00/0xff comparison bytes packs them into one 64-bit lane.
+struct NeonBlock {
+    static constexpr std::size_t width = 16;
+    using Mask = std::uint64_t;
+    static constexpr unsigned bits_per_byte = 4;
+
+    QUORVEL_INLINE static Mask bits(uint8x16_t marked) noexcept {
+        return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(marked), 4)), 0);
+    }
+
+    // As for SSE2: min(x, x == y) is 0 where the bytes differ or are both 0.
+    QUORVEL_INLINE static Mask stops(const unsigned char* a, const unsigned char* b) noexcept {
+        const uint8x16_t x = vld1q_u8(a);
+        return bits(vceqzq_u8(vminq_u8(x, vceqq_u8(x, vld1q_u8(b)))));
+    }
+
+    QUORVEL_INLINE static Mask slashes(const unsigned char* p) noexcept {
+        return bits(vceqq_u8(vld1q_u8(p), vdupq_n_u8('/')));
+    }
+
+    QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
+        return static_cast<unsigned>(std::countr_zero(m)) / 4;
+    }
+    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept {
+        return (63u - static_cast<unsigned>(std::countl_zero(m))) / 4;
+    }
+};
+#endif
+
+// Whether a mask marks any byte at index k or above (k < width).
+template <class B>
+QUORVEL_INLINE bool any_from(typename B::Mask m, std::size_t k) noexcept {
+    return (m >> (k * B::bits_per_byte)) != 0;
+}
+
+// Offset of the first stop (see stops()) in [1, n), or n; offset 0 is never
+// looked at. For n > B::width: the first block starts at offset 1, the last
+// one ends at n and overlaps bytes already passed, none of which is a stop,
+// so no mask is needed.
+template <class B>
+QUORVEL_INLINE std::size_t first_stop(const unsigned char* a, const unsigned char* b, std::size_t n) noexcept {
+    if (const auto m = B::stops(a + 1, b + 1); m != 0) return 1 + B::lowest(m);
+    const std::size_t last = n - B::width;
+    // Most pairs of real paths differ within their first three blocks: the
+    // second one is looked at before the loop.
+    std::size_t i = 1 + B::width;
+    if (i < last) {
+        if (const auto m = B::stops(a + i, b + i); m != 0) return i + B::lowest(m);
+        for (i += B::width; i < last; i += B::width) {
+            if (const auto m = B::stops(a + i, b + i); m != 0) return i + B::lowest(m);
+        }
+    }
+    const auto m = B::stops(a + last, b + last);
+    return m != 0 ? last + B::lowest(m) : n;
+}
+
+// first_stop() for n <= 4.
+QUORVEL_INLINE std::size_t first_stop_bytes(const unsigned char* a, const unsigned char* b, std::size_t n) noexcept {
+    std::size_t i = 1;
+    while (i < n && a[i] == b[i] && a[i] != 0) ++i;
+    return i;
+}
+
+// Whether any of the n bytes at p is '/', for n >= B::width (the last block
+// may overlap bytes already looked at).
+template <class B>
+QUORVEL_INLINE bool has_slash(const unsigned char* p, std::size_t n) noexcept {
+    for (std::size_t i = 0; n - i > B::width; i += B::width) {
+        if (B::slashes(p + i) != 0) return true;
+    }
+    return B::slashes(p + n - B::width) != 0;
+}
+
+// Whether any of the n bytes at p is '/', for n < 8.
+QUORVEL_INLINE bool has_slash_short(const unsigned char* p, std::size_t n) noexcept {
+    if (n >= 4) return (Word4::slashes(p) | Word4::slashes(p + n - 4)) != 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] == '/') return true;
+    }
+    return false;
+}
+
+}  // namespace
 }  // namespace quorvel::scan

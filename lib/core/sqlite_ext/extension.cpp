@@ -27,6 +27,7 @@
 // because it would replace an object in use (a second load through SELECT
 // load_extension() runs while a statement is active, and SQLite answers
 // SQLITE_BUSY) leaves the first, identical, registration in place.
+#include "dirtraverse.hpp"
 #include "sql_callbacks.hpp"
 
 #include <sqlite3ext.h>
@@ -68,11 +69,23 @@ void bind_api_table(const sqlite3_api_routines* api) noexcept {
 #endif
 }
 
+// The collation's xCompare: the build of the compare for this CPU, asked
+// once a load. A test build of the module (never shipped) may be made to
+// register the portable build instead, so that the tests run it on CPUs
+// that have a faster one; nothing at run time can make that choice.
+Collation collation_for_this_load() noexcept {
+#if defined(QUORVEL_TEST_PORTABLE_COMPARE)
+    return dirtraverse_collation_portable;
+#else
+    return dirtraverse_collation_for_cpu();
+#endif
+}
+
 // Registers the three SQL objects, in this order. Results are deliberately
 // not examined: a refused registration neither stops the later ones nor
 // fails the load (see the top of this file).
 void register_sql_objects(sqlite3* db) noexcept {
-    sqlite3_create_collation(db, "DIRTRAVERSE", SQLITE_UTF8, nullptr, dirtraverse_collation);
+    sqlite3_create_collation(db, "DIRTRAVERSE", SQLITE_UTF8, nullptr, collation_for_this_load());
     sqlite3_create_function(db, "server_path_ns", 1, SQLITE_UTF8, nullptr,
                             server_path_ns_function, nullptr, nullptr);
     sqlite3_create_function(db, "server_path_rel", 1, SQLITE_UTF8, nullptr,

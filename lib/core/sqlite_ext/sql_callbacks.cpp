@@ -1,11 +1,10 @@
-// SQLite callbacks around the pure order and parsing functions (see
+// SQLite callbacks around the pure parsing functions (see
 // sql_callbacks.hpp). Results are set only through SQLite's routines; text
 // results are copied by SQLite at once (SQLITE_TRANSIENT).
 #include "sql_callbacks.hpp"
 
 #include <sqlite3ext.h>
 
-#include "dirtraverse.hpp"
 #include "server_path.hpp"
 
 #include <cstddef>
@@ -16,15 +15,6 @@ SQLITE_EXTENSION_INIT3
 
 namespace quorvel {
 namespace {
-
-// SQLite never passes a negative length; should one come, it counts as an
-// empty value rather than as a huge size. Out of line: one test of both
-// lengths is all the usual call pays for it.
-[[gnu::noinline, gnu::cold]] int compare_with_negative_length(int len_a, const void* a, int len_b,
-                                                               const void* b) noexcept {
-    return dirtraverse_compare(static_cast<const unsigned char*>(a), len_a > 0 ? static_cast<std::size_t>(len_a) : 0,
-                               static_cast<const unsigned char*>(b), len_b > 0 ? static_cast<std::size_t>(len_b) : 0);
-}
 
 // The one TEXT argument of a server path function, or null once a result
 // (NULL, the argument error or out-of-memory) has been set.
@@ -46,12 +36,6 @@ const char* text_argument(sqlite3_context* context, int argc, sqlite3_value** ar
 }
 
 }  // namespace
-
-int dirtraverse_collation(void*, int len_a, const void* a, int len_b, const void* b) noexcept {
-    if ((len_a | len_b) < 0) [[unlikely]] return compare_with_negative_length(len_a, a, len_b, b);
-    return dirtraverse_compare(static_cast<const unsigned char*>(a), static_cast<std::size_t>(len_a),
-                               static_cast<const unsigned char*>(b), static_cast<std::size_t>(len_b));
-}
 
 void server_path_ns_function(sqlite3_context* context, int argc, sqlite3_value** argv) noexcept {
     const char* text = text_argument(context, argc, argv);

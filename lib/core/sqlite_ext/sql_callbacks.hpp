@@ -1,7 +1,8 @@
-// The SQLite callbacks of the extension: the DIRTRAVERSE collation and the
-// scalar functions server_path_ns() and server_path_rel(). Each is a thin
-// wrapper around a pure function (dirtraverse.hpp, server_path.hpp); the
-// entry point in extension.cpp registers them.
+// The SQLite callbacks of the extension's scalar functions server_path_ns()
+// and server_path_rel(), thin wrappers around the pure parsers
+// (server_path.hpp). The collation's xCompare needs no SQLite call and is
+// one build of the pure compare (dirtraverse.hpp). The entry point in
+// extension.cpp registers them.
 //
 // Built two ways: as part of the loadable module, where every SQLite call
 // goes through the API table that the entry point stored, and with
@@ -12,9 +13,6 @@
 #include <sqlite3.h>
 
 namespace quorvel {
-
-// xCompare of the collation: (user data, len1, s1, len2, s2) -> -1, 0 or 1.
-int dirtraverse_collation(void* unused, int len_a, const void* a, int len_b, const void* b) noexcept;
 
 // server_path_ns(TEXT): the namespace number as INTEGER, or NULL.
 void server_path_ns_function(sqlite3_context* context, int argc, sqlite3_value** argv) noexcept;

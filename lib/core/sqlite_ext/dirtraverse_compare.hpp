@@ -1,0 +1,180 @@
+// How the DIRTRAVERSE compare decides (rules in dirtraverse.hpp), once for
+// every set of scanning primitives (byte_scan.hpp). Included only by the
+// translation unit of each build (dirtraverse_portable.cpp,
+// dirtraverse_sse2.cpp, dirtraverse_neon.cpp), which instantiates it for
+// its own block type; internal linkage for the same reason as there.
+//
+// It runs inside every sort and index lookup on a DIRTRAVERSE column, so it
+// is built to cost little more than a byte compare. Instead of walking the
+// two paths level by level, it finds the first byte where their names stop
+// agreeing and decides from there:
+//
+//   * Before that point the bytes are identical, so every component that
+//     ends before it is the same directory in both paths, and the
+//     component holding it starts at the same offset in both.
+//   * The scan also stops at a NUL byte both values hold, the one way two
+//     names can compare equal before they end (see "Name order"); past it
+//     the names' lengths decide, which the level walk (compare_levels) works
+//     out from that component on. Real paths hold no NUL, so the scan stops
+//     nearly always at a difference, and no name byte before it is a NUL.
+//   * At a difference, the name order within that component is the order of
+//     the two differing bytes, with the '/' that ends a name lowest (the
+//     shorter name first); whether each path goes deeper after that
+//     component is whether a '/' lies at or after the difference.
+//
+// The kinds of pair a real tree gives, and where each is decided:
+//
+//   one value a prefix of the other   decide_at: the shorter first
+//   a difference at a component start
+//   or inside a name                  decide_at: the same rule for both,
+//                                     from the two bytes and goes_deeper()
+//   a NUL shared in a name            compare_levels (out of line, cold)
+//   a short value (under a block)     compare_short: the same decisions
+//                                     after a search with words
+//
+// goes_deeper() finds a value's last '/' in its final 16 bytes: in a real
+// tree a final component is nearly always shorter than that, and whether
+// the path goes deeper is then whether that '/' lies at or after the
+// difference. A longer final name needs a search of the bytes before.
+#pragma once
+
+#include "byte_scan.hpp"
+
+#include <cstddef>
+
+#if defined(__GNUC__)
+#define QUORVEL_OUT_OF_LINE [[gnu::noinline]]
+#else
+#define QUORVEL_OUT_OF_LINE
+#endif
+
+namespace quorvel {
+
+// The level walk, from the start of the component holding offset `at`
+// (every component before it is the same in both values): the rules as
+// they stand in dirtraverse.hpp. One copy, in dirtraverse.cpp.
+int compare_levels_from(const unsigned char* a, std::size_t len_a, const unsigned char* b, std::size_t len_b,
+                        std::size_t at) noexcept;
+
+namespace {
+
+// Whether a path goes deeper than the level of its difference: whether a
+// '/' lies in the rest bytes (rest >= 1) at p, the difference and all after
+// it. Usually one block decides: the one at p holds the next '/' of a
+// directory component, or the value's last block holds all of a final
+// component from p on. For a value of at least one block, which the last
+// block needs (it may start before p).
+template <class B>
+QUORVEL_INLINE bool goes_deeper(const unsigned char* p, std::size_t rest) noexcept {
+    if (rest <= B::width) return scan::any_from<B>(B::slashes(p + rest - B::width), B::width - rest);
+    if (B::slashes(p) != 0) return true;
+    // A long name: the following blocks, the last one ending the value.
+    for (std::size_t i = B::width; rest - i > B::width; i += B::width) {
+        if (B::slashes(p + i) != 0) return true;
+    }
+    return B::slashes(p + rest - B::width) != 0;
+}
+
+// The same for a value of any length (the short path): len bytes at p, the
+// difference at `at`.
+template <class B>
+bool goes_deeper_any(const unsigned char* p, std::size_t len, std::size_t at) noexcept {
+    if (len >= B::width) return goes_deeper<B>(p + at, len - at);
+    const std::size_t rest = len - at;
+    return rest >= 8 ? scan::has_slash<scan::Word8>(p + at, rest) : scan::has_slash_short(p + at, rest);
+}
+
+// The name order of a differing byte: '/', which ends a name, sorts below
+// every byte (the shorter name first); the other bytes keep their order.
+constexpr struct NameRanks {
+    unsigned char of[256];
+    constexpr NameRanks() : of() {
+        for (unsigned c = 0; c < 256; ++c) of[c] = static_cast<unsigned char>(c < '/' ? c + 1 : (c == '/' ? 0 : c));
+    }
+} kNameRank;
+
+// The decision at a difference, from whether each path goes deeper there:
+// a path that ends at this level sorts before one that goes deeper; both or
+// neither deeper, the name order of the two bytes decides. So where the
+// names put a first and a ends here, or the names put b first and a goes
+// deeper, a's side alone decides; else b's does. a_deeper() and b_deeper()
+// are asked in that order, the second only when needed.
+template <class DeeperA, class DeeperB>
+QUORVEL_INLINE int decide(unsigned char c1, unsigned char c2, DeeperA a_deeper, DeeperB b_deeper) noexcept {
+    const bool names_put_a_first = kNameRank.of[c1] < kNameRank.of[c2];
+    const bool a_goes_deeper = a_deeper();
+    if (a_goes_deeper != names_put_a_first) return a_goes_deeper ? 1 : -1;
+    return b_deeper() ? -1 : 1;
+}
+
+// One is a prefix of the other: the shorter one ends within the longer
+// one's name at that point or at a '/' before it; either way it sorts first
+// (a shorter name, or a path that ends earlier).
+QUORVEL_INLINE int compare_lengths(std::size_t len_a, std::size_t len_b) noexcept {
+    return len_a < len_b ? -1 : (len_a > len_b ? 1 : 0);
+}
+
+// Values of which the shorter (n bytes) has at most one block: the search
+// with words, then the same decisions for any lengths.
+template <class B>
+QUORVEL_OUT_OF_LINE int compare_short(const unsigned char* a, std::size_t len_a, const unsigned char* b,
+                                      std::size_t len_b, std::size_t n) noexcept {
+    if (n == 0) return static_cast<int>(len_a != 0) - static_cast<int>(len_b != 0);
+    std::size_t at;
+    if (n > 8) {
+        at = scan::first_stop<scan::Word8>(a, b, n);
+    } else if (n > 4) {
+        at = scan::first_stop<scan::Word4>(a, b, n);
+    } else {
+        at = scan::first_stop_bytes(a, b, n);
+    }
+    if (at == n) return compare_lengths(len_a, len_b);
+    if (a[at] == b[at]) return compare_levels_from(a, len_a, b, len_b, at);  // a shared NUL
+    return decide(a[at], b[at], [=] { return goes_deeper_any<B>(a, len_a, at); },
+                  [=] { return goes_deeper_any<B>(b, len_b, at); });
+}
+
+// Values longer than one block: the search with B's blocks, then the
+// decision from the rest of each value after the difference.
+template <class B>
+QUORVEL_INLINE int compare_long(const unsigned char* a, std::size_t len_a, const unsigned char* b, std::size_t len_b,
+                                std::size_t n) noexcept {
+    const std::size_t at = scan::first_stop<B>(a, b, n);
+    if (at == n) return compare_lengths(len_a, len_b);
+    const unsigned char* const pa = a + at;
+    const unsigned char* const pb = b + at;
+    if (*pa == *pb) [[unlikely]] return compare_levels_from(a, len_a, b, len_b, at);  // a shared NUL
+    const std::size_t rest_a = len_a - at;
+    const std::size_t rest_b = len_b - at;
+    return decide(*pa, *pb, [=] { return goes_deeper<B>(pa, rest_a); }, [=] { return goes_deeper<B>(pb, rest_b); });
+}
+
+// The compare. The first byte of each value is never compared: the search
+// starts at offset 1.
+template <class B>
+QUORVEL_INLINE int compare(const unsigned char* a, std::size_t len_a, const unsigned char* b,
+                           std::size_t len_b) noexcept {
+    const std::size_t n = len_a < len_b ? len_a : len_b;
+    if (n <= B::width) [[unlikely]] return compare_short<B>(a, len_a, b, len_b, n);
+    return compare_long<B>(a, len_a, b, len_b, n);
+}
+
+// The same with SQLite's int lengths (a collation's xCompare). SQLite never
+// passes a negative length; should one come, it counts as an empty value
+// rather than as a huge size, on the short path that a negative shorter
+// length takes anyway.
+template <class B>
+QUORVEL_INLINE int compare_sqlite(int len_a, const void* a, int len_b, const void* b) noexcept {
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    const int n = len_a < len_b ? len_a : len_b;
+    if (n <= static_cast<int>(B::width)) [[unlikely]] {
+        const auto size = [](int len) { return len > 0 ? static_cast<std::size_t>(len) : std::size_t{0}; };
+        return compare_short<B>(x, size(len_a), y, size(len_b), size(n));
+    }
+    return compare_long<B>(x, static_cast<std::size_t>(len_a), y, static_cast<std::size_t>(len_b),
+                           static_cast<std::size_t>(n));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -88,6 +88,19 @@ arm64:
 test-arm64: arm64
 	ctest --preset linux-arm64
 
+# Linux 32-bit x86: the module cross-built with Debian's g++-i686-linux-gnu
+# (build/linux-x86), whose compare is chosen at load (SSE2 when the CPU has
+# it); test-x86 runs the C++ suite, the SQL files and the export check
+# there, through the i686 loader, with SQLite from the verified amalgamation.
+.PHONY: x86 test-x86
+x86:
+	@scripts/install-deps.sh base x86
+	scripts/fetch-sqlite-amalgamation.sh
+	$(call preset,linux-x86)
+
+test-x86: x86
+	ctest --preset linux-x86 -j $$(nproc)
+
 # Replicated: quorvel-dqlite, a dqlite node with the extension registered
 # (integrations/dqlite, build/dqlite); test-dqlite runs a three-node cluster
 # on 127.0.0.1 through a leader failover and a restart.

@@ -1,0 +1,20 @@
+# Cross build for 32-bit x86 Linux with Debian's g++-i686-linux-gnu (code for
+# any i686: SSE2 only where a file asks for it). This x86-64 kernel runs the
+# test programs itself; CTest starts them through the target's dynamic
+# loader with the target's libraries from /usr/i686-linux-gnu, which the
+# cross compiler's own packages (libc6-i386-cross, libstdc++6-i386-cross)
+# install, so no i386 architecture is needed on the machine.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(triple i686-linux-gnu)
+set(CMAKE_C_COMPILER ${triple}-gcc)
+set(CMAKE_CXX_COMPILER ${triple}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/${triple}/lib/ld-linux.so.2 --library-path /usr/${triple}/lib)

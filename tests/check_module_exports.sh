@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# check_module_exports.sh MODULE.so [NM READELF]
+# check_module_exports.sh MODULE.so [NM READELF OBJDUMP]
 #
 # The loadable module must export exactly its two entry points and need
-# nothing but the C library: no libstdc++, no libgcc_s, no libsqlite3.
-# NM and READELF default to the host's; a cross build passes its own.
+# nothing but the C library: no libstdc++, no libgcc_s, no libsqlite3. No
+# code of its own runs at load time, and nothing in the environment changes
+# what it does. On 32-bit x86, only the SSE2 build of the compare (chosen at
+# run time) uses SSE instructions. NM, READELF and OBJDUMP default to the
+# host's; a cross build passes its own.
 set -u
 module=$1
 nm=${2:-nm}
 readelf=${3:-readelf}
+objdump=${4:-objdump}
 fail=0
 
 exports=$("$nm" -D --defined-only "$module" | awk '{print $NF}' | sort)
@@ -48,6 +52,49 @@ echo "initialiser array: ${init_bytes:-0} bytes"
 if [ "${init_bytes:-0}" -gt "$pointer_bytes" ]; then
   echo "FAILED: the module has static initialisers" >&2
   fail=1
+fi
+
+# Nor through an old-style constructor list, nor libgcc's CPU probe (its
+# constructor __cpu_indicator_init, which __builtin_cpu_supports or an
+# ifunc resolver would bring along): the module asks the CPU itself. The
+# module as built keeps its symbol table, which these checks need.
+symbols=$("$nm" "$module" 2>/dev/null)
+if [ -z "$symbols" ]; then
+  echo "FAILED: no symbol table to check (a stripped module?)" >&2
+  fail=1
+fi
+if "$readelf" -S -W "$module" | grep -qE ' \.(ctors|preinit_array) '; then
+  echo "FAILED: the module has a .ctors or .preinit_array section" >&2
+  fail=1
+fi
+startup=$(printf '%s\n' "$symbols" | awk '{print $NF}' | grep -E '^(__cpu_indicator_init|__cpu_model|__cpu_features2|_GLOBAL__sub_I_.*)$')
+if [ -n "$startup" ]; then
+  echo "FAILED: start-up code in the module: $(echo $startup)" >&2
+  fail=1
+fi
+
+# Nothing read from the environment.
+if "$nm" -D --undefined-only "$module" | grep -qE ' (secure_)?getenv(@|$)'; then
+  echo "FAILED: the module reads the environment (getenv)" >&2
+  fail=1
+fi
+
+# 32-bit x86: SSE instructions (xmm registers) only in the functions of the
+# SSE2 build, so that the module runs on a CPU without SSE2.
+if "$readelf" -h "$module" | grep -qE 'Machine:.*80386'; then
+  sse_elsewhere=$("$objdump" -d --no-show-raw-insn "$module" |
+    awk '/^[0-9a-f]+ <.*>:$/ {fn = $2} /%xmm/ {print fn}' | sort -u | grep -viE 'sse2' || true)
+  sse_functions=$("$objdump" -d --no-show-raw-insn "$module" |
+    awk '/^[0-9a-f]+ <.*>:$/ {fn = $2} /%xmm/ {print fn}' | sort -u | wc -l)
+  echo "functions with SSE instructions: $sse_functions, outside the SSE2 build: $(echo $sse_elsewhere)"
+  if [ "$sse_functions" -eq 0 ]; then
+    echo "FAILED: no SSE2 build of the compare in the module" >&2
+    fail=1
+  fi
+  if [ -n "$sse_elsewhere" ]; then
+    echo "FAILED: SSE instructions outside the SSE2 build: $(echo $sse_elsewhere)" >&2
+    fail=1
+  fi
 fi
 
 if [ $fail -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi

@@ -1,7 +1,10 @@
 // What the entry point registers, seen through a recording copy of SQLite's
 // API table: which objects, in which order, with which parameters; that a
 // registration SQLite refuses stops neither the later ones nor the load; and
-// the function callbacks called directly with arguments SQLite never passes.
+// the function callbacks called directly with arguments SQLite never passes;
+// and which build of the compare the collation is.
+#include "dirtraverse_model.hpp"
+#include "path_sets.hpp"
 #include "test_support.hpp"
 
 // The definition of sqlite3_api_routines, without the macros that route
@@ -9,7 +12,11 @@
 #define SQLITE_CORE 1
 #include <sqlite3ext.h>
 
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 namespace quorvel_test {
 namespace {
@@ -127,6 +134,91 @@ TEST_F(RecordedLoad, RegistersTheThreeObjectsInOrderWithTheirParameters) {
     // Forwarded to SQLite, the registrations work.
     EXPECT_EQ(db.value("SELECT server_path_ns('12:/a') || server_path_rel('12:/a')"), "12/a");
     EXPECT_EQ(db.value("SELECT '/b' < '/a/b' COLLATE DIRTRAVERSE"), "1");
+}
+
+// Which build of the compare the module registers, from the module's own
+// symbol list (nm, written beside it at build time): the build whose
+// xCompare lies as far from the exported entry point as the registered
+// pointer does. Known without looking at the CPU through the product's code.
+std::string build_for_this_cpu() {
+#if defined(__aarch64__) || defined(_M_ARM64)
+    return "neon";
+#elif defined(__x86_64__) || defined(_M_X64)
+    return "sse2";
+#elif defined(__i386__) && defined(__GNUC__)
+    return __builtin_cpu_supports("sse2") ? "sse2" : "portable";
+#else
+    return "portable";
+#endif
+}
+
+// Offsets from the entry point of the module's functions named in `wanted`
+// (a part of the symbol, as nm lists it, that names the function alone).
+std::map<std::string, std::intptr_t> offsets_from_entry(const std::string& symbols_path,
+                                                        const std::map<std::string, std::string>& wanted) {
+    std::ifstream in(symbols_path);
+    std::map<std::string, std::intptr_t> address;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string hex, type, name;
+        if (!(fields >> hex >> type >> name)) continue;
+        const auto at = static_cast<std::intptr_t>(std::stoull(hex, nullptr, 16));
+        // The entry point; 32-bit Windows symbols carry a leading '_'.
+        if (name == "sqlite3_quorvelsqliteext_init" || name == "_sqlite3_quorvelsqliteext_init") {
+            address["entry"] = at;
+        }
+        for (const auto& [build, part] : wanted) {
+            if (name.find(part) != std::string::npos) address[build] = at;
+        }
+    }
+    std::map<std::string, std::intptr_t> offsets;
+    if (address.count("entry") == 0) return offsets;
+    for (const auto& [build, at] : address) {
+        if (build != "entry") offsets[build] = at - address["entry"];
+    }
+    return offsets;
+}
+
+TEST_F(RecordedLoad, RegistersTheCompareBuiltForThisCpu) {
+    Db db;
+    load(db);
+    ASSERT_EQ(names(), kOrder);
+    const Compare registered = g_recorder.calls[0].compare;
+    ASSERT_NE(registered, nullptr);
+
+    // The mangled names end their nested name with 'E'.
+    const std::map<std::string, std::string> builds = {{"portable", "dirtraverse_collation_portableE"},
+                                                       {"sse2", "dirtraverse_collation_sse2E"},
+                                                       {"neon", "dirtraverse_collation_neonE"}};
+    ASSERT_FALSE(module_symbols_path().empty()) << "run with --symbols=MODULE.symbols";
+    const auto offsets = offsets_from_entry(module_symbols_path(), builds);
+    ASSERT_TRUE(offsets.count("portable")) << "no symbols for the compare in " << module_symbols_path();
+    const auto offset = reinterpret_cast<std::intptr_t>(registered) -
+                        reinterpret_cast<std::intptr_t>(module_.symbol("sqlite3_quorvelsqliteext_init"));
+    std::string found = "none of the builds";
+    for (const auto& [build, at] : offsets) {
+        if (at == offset) found = build;
+    }
+    const std::string expected = module_registers().empty() ? build_for_this_cpu() : module_registers();
+    EXPECT_EQ(found, expected) << "the collation registered by " << module_path();
+
+    // And, called as SQLite calls it, it is the order of the model.
+    auto values = realistic_paths(150, 9);
+    const auto odd = adversarial_paths(150, 11);
+    values.insert(values.end(), odd.begin(), odd.end());
+    values.push_back("");
+    int disagreements = 0;
+    for (const auto& a : values) {
+        for (const auto& b : values) {
+            const int got = registered(nullptr, static_cast<int>(a.size()), a.data(), static_cast<int>(b.size()),
+                                       b.data());
+            if (got != model_compare(a, b) && ++disagreements <= 5) {
+                ADD_FAILURE() << "compare(\"" << a << "\", \"" << b << "\") = " << got;
+            }
+        }
+    }
+    EXPECT_EQ(disagreements, 0);
 }
 
 // Each registration refused in turn, as SQLite refuses for lack of memory

@@ -14,10 +14,14 @@ namespace quorvel_test {
 namespace {
 std::string g_module_path;
 std::string g_probe_path;
+std::string g_symbols_path;
+std::string g_registers;
 }  // namespace
 
 const std::string& module_path() { return g_module_path; }
 const std::string& probe_path() { return g_probe_path; }
+const std::string& module_symbols_path() { return g_symbols_path; }
+const std::string& module_registers() { return g_registers; }
 
 Db::Db() : Db(":memory:") {}
 
@@ -155,10 +159,13 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg.rfind("--module=", 0) == 0) quorvel_test::g_module_path = arg.substr(9);
         if (arg.rfind("--probe=", 0) == 0) quorvel_test::g_probe_path = arg.substr(8);
+        if (arg.rfind("--symbols=", 0) == 0) quorvel_test::g_symbols_path = arg.substr(10);
+        if (arg.rfind("--registers=", 0) == 0) quorvel_test::g_registers = arg.substr(12);
     }
     // Listing the cases (CTest does, to run each on its own) needs no module.
     if (quorvel_test::g_module_path.empty() && !GTEST_FLAG_GET(list_tests)) {
-        std::cerr << "usage: " << argv[0] << " --module=PATH [--probe=PATH] [gtest flags]\n";
+        std::cerr << "usage: " << argv[0] << " --module=PATH [--probe=PATH] [--symbols=PATH]"
+                     " [--registers=BUILD] [gtest flags]\n";
         return 2;
     }
     std::cout << "SQLite " << sqlite3_libversion() << ", module " << quorvel_test::g_module_path << "\n";

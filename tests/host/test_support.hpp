@@ -16,6 +16,12 @@ namespace quorvel_test {
 // Set by main() from --module=PATH and --probe=PATH.
 const std::string& module_path();
 const std::string& probe_path();
+// From --symbols=PATH: the toolchain's nm list of the module's symbols.
+const std::string& module_symbols_path();
+// From --registers=BUILD: the build of the compare the module must register
+// ("portable" for the test module that registers it); empty: the build for
+// this CPU.
+const std::string& module_registers();
 
 class Db {
 public:

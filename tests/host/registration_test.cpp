@@ -193,7 +193,9 @@ TEST_F(RecordedLoad, RegistersTheCompareBuiltForThisCpu) {
                                                        {"neon", "dirtraverse_collation_neonE"}};
     ASSERT_FALSE(module_symbols_path().empty()) << "run with --symbols=MODULE.symbols";
     const auto offsets = offsets_from_entry(module_symbols_path(), builds);
-    ASSERT_TRUE(offsets.count("portable")) << "no symbols for the compare in " << module_symbols_path();
+    // (A module holds only the builds it can register: on x86-64 and arm64
+    // not the portable one.)
+    ASSERT_FALSE(offsets.empty()) << "no compare in the symbols " << module_symbols_path();
     const auto offset = reinterpret_cast<std::intptr_t>(registered) -
                         reinterpret_cast<std::intptr_t>(module_.symbol("sqlite3_quorvelsqliteext_init"));
     std::string found = "none of the builds";

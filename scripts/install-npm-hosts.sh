@@ -29,7 +29,7 @@ fetch() {
 # binary NAME VERSION DEST FILE: FILE of the package, as DEST/<its name>.
 binary() {
   local dest=$3 tarball
-  [ -f "$dest/.verified" ] && return 0
+  [ "$(cut -d' ' -f1 "$dest/.verified" 2>/dev/null)" = "$1@$2" ] && return 0
   tarball=$(fetch "$1" "$2")
   rm -rf "$dest"
   mkdir -p "$dest"
@@ -41,7 +41,8 @@ binary @oven/bun-linux-x64 1.5.0 build/third_party/bun package/bin/bun
 binary @deno/linux-x64-glibc 2.9.6 build/third_party/deno package/deno
 
 prefix=build/libsql
-if [ ! -f "$prefix/node_modules/@libsql/linux-x64-gnu/index.node" ]; then
+if [ ! -f "$prefix/node_modules/@libsql/linux-x64-gnu/index.node" ] ||
+   ! grep -q '"version": "0.5.29"' "$prefix/node_modules/libsql/package.json"; then
   tarballs=()
   for package in libsql@0.5.29 @libsql/linux-x64-gnu@0.5.29 @neon-rs/load@0.0.4 detect-libc@2.0.2; do
     tarballs+=("$(fetch "${package%@*}" "${package##*@}")")

@@ -107,6 +107,20 @@ test-sqlite-versions: build
 	$(call preset,sqlite-3.53)
 	ctest --preset sqlite-3.53
 
+# The other hosts of docs/clients.md (Go, Java, Ruby, PHP, Perl, Tcl, Bun,
+# Deno, libSQL's Node binding), installed first, each run from its snippets;
+# and the npm package's load(db) in every JavaScript host, from a tarball of
+# the release module alone (build/hosts/npm).
+.PHONY: test-hosts
+test-hosts: build
+	@scripts/install-deps.sh clients hosts
+	@scripts/install-node-client.sh
+	@scripts/fetch-node22.sh linux-x64
+	@scripts/install-npm-hosts.sh
+	/usr/bin/python3 tests/clients/readme_snippets.py hosts docs/clients.md
+	packaging/npm/build-npm.sh build/hosts/npm release >/dev/null
+	tests/hosts/check_npm_load.sh build/hosts/npm/quorvel-sqlite-ext-*.tgz
+
 # Packages, into build/: the Debian packages of the Linux x86-64 and arm64
 # builds (build/*/packages/libsqlite3-mod-quorvel*.deb), a .zip of each
 # Windows DLL (build/windows-*/packages), the npm package and the Python
@@ -131,5 +145,7 @@ test-package: package
 	tests/packages/check_zip_package.sh build/windows-x86/packages/quorvel_sqlite_ext-*-windows-x86.zip
 	tests/packages/check_zip_package.sh build/windows-x64/packages/quorvel_sqlite_ext-*-windows-x64.zip
 	tests/packages/check_npm_package.sh build/packages/quorvel-sqlite-ext-*.tgz
+	@scripts/install-npm-hosts.sh
+	tests/hosts/check_npm_load.sh build/packages/quorvel-sqlite-ext-*.tgz
 	tests/packages/check_python_wheels.sh build/packages
 	/usr/bin/python3 tests/clients/readme_snippets.py package docs/packages.md

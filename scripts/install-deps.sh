@@ -15,6 +15,9 @@
 #             with npm, for the client tests
 #             (Node.js only if no node/npm is on PATH: an installed Node.js
 #             is kept)
+#   hosts     the other hosts of docs/clients.md: Go with mattn's
+#             go-sqlite3, Java with sqlite-jdbc, Ruby, PHP 8.2, Perl's
+#             DBD::SQLite and Tcl's sqlite3 package
 # Without arguments: base.
 set -euo pipefail
 
@@ -27,6 +30,7 @@ declare -A packages=(
   [dqlite]="libdqlite-dev libraft-dev golang-go golang-github-canonical-go-dqlite-dev python3"
   [package]="dpkg unzip lintian file xz-utils python3-build python3-setuptools python3-wheel python3-venv python3-pip python3-apsw"
   [clients]="python3 python3-apsw sqlite-utils litecli"
+  [hosts]="golang-go golang-github-mattn-go-sqlite3-dev openjdk-17-jdk-headless libxerial-sqlite-jdbc-java ruby ruby-sqlite3 php8.2-cli php8.2-sqlite3 libdbd-sqlite3-perl tcl libsqlite3-tcl"
 )
 
 groups=("$@")

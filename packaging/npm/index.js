@@ -2,8 +2,9 @@
 // quorvel-sqlite-ext: the prebuilt SQLite extension module for this platform.
 //
 //   const { load, getLoadablePath } = require("quorvel-sqlite-ext");
-//   load(db);  // db: a better-sqlite3 Database, or a node:sqlite DatabaseSync
-//              // opened with { allowExtension: true }
+//   load(db);  // db: a better-sqlite3 Database, a node:sqlite DatabaseSync
+//              // opened with { allowExtension: true } (Node.js, Deno), a
+//              // bun:sqlite Database, or a libsql Database
 //
 // The package holds one module per platform under prebuilds/PLATFORM-ARCH/
 // and runs nothing when installed.
@@ -18,10 +19,26 @@ const builds = {
 };
 
 // The Linux builds need glibc; a Node.js built for musl reports no glibc.
+// Deno refuses the report without --allow-sys: Deno is built for glibc only.
 function onMusl() {
   if (process.platform !== "linux" || !process.report) return false;
-  const header = process.report.getReport().header;
+  let header;
+  try {
+    header = process.report.getReport().header;
+  } catch {
+    return false;
+  }
   return !header.glibcVersionRuntime;
+}
+
+// Deno without --allow-read refuses to look: then loadExtension(), which
+// --allow-ffi lets read the file, reports a missing one.
+function exists(file) {
+  try {
+    return fs.existsSync(file);
+  } catch {
+    return true;
+  }
 }
 
 // The absolute path of the module for this platform, for any client's
@@ -38,7 +55,7 @@ function getLoadablePath() {
     );
   }
   const loadable = path.join(__dirname, "prebuilds", platform, file);
-  if (!fs.existsSync(loadable)) {
+  if (!exists(loadable)) {
     throw new Error(`quorvel-sqlite-ext: the ${platform} build is missing from the package: ${loadable}`);
   }
   return loadable;

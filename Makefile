@@ -134,4 +134,5 @@ test-package: package
 	tests/packages/check_zip_package.sh build/windows-x64/packages/quorvel_sqlite_ext-*-windows-x64.zip
 	tests/packages/check_npm_package.sh build/packages/quorvel-sqlite-ext-*.tgz
 	tests/packages/check_python_wheels.sh build/packages
+	tests/packages/check_musl.sh build/packages
 	/usr/bin/python3 tests/clients/readme_snippets.py package docs/packages.md

@@ -17,12 +17,9 @@ const builds = {
   "win32-ia32": "quorvel_sqlite_ext.dll",
 };
 
-// The Linux builds need glibc; a Node.js built for musl reports no glibc.
-function onMusl() {
-  if (process.platform !== "linux" || !process.report) return false;
-  const header = process.report.getReport().header;
-  return !header.glibcVersionRuntime;
-}
+// A Linux module needs nothing from the C library but memchr and strchr, and
+// names no symbol version musl's loader would refuse: the same file serves
+// glibc and musl (Alpine) systems.
 
 // The absolute path of the module for this platform, for any client's
 // loadExtension(). Throws an Error naming the platform and architecture
@@ -30,11 +27,11 @@ function onMusl() {
 function getLoadablePath() {
   const platform = `${process.platform}-${process.arch}`;
   const file = builds[platform];
-  if (file === undefined || onMusl()) {
+  if (file === undefined) {
     throw new Error(
-      `quorvel-sqlite-ext has no build for ${platform}${file ? " with musl libc" : ""} ` +
+      `quorvel-sqlite-ext has no build for ${platform} ` +
         `(platform ${process.platform}, architecture ${process.arch}); ` +
-        `it has builds for ${Object.keys(builds).join(", ")} (glibc on Linux)`,
+        `it has builds for ${Object.keys(builds).join(", ")} (on Linux with glibc or musl)`,
     );
   }
   const loadable = path.join(__dirname, "prebuilds", platform, file);

@@ -14,8 +14,8 @@ packages=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail=0 passed=0
-failed() { echo "FAILED: $*" >&2; fail=1; }
+passed=0 failures=0
+failed() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
 # The musl host, rebuilt only when its sources change.
 "$root/scripts/fetch-sqlite-versions.sh" >/dev/null
@@ -38,9 +38,9 @@ npm_module=$(cd "$work" && node -e '
   const report = process.report.getReport();
   delete report.header.glibcVersionRuntime;
   process.report.getReport = () => report;
-  console.log(require("quorvel-sqlite-ext").getLoadablePath());' 2>&1) || true
+  try { console.log(require("quorvel-sqlite-ext").getLoadablePath()); } catch (e) { console.log(e.message); }' 2>&1) || true
 case "$npm_module" in "$work"/node_modules/quorvel-sqlite-ext/prebuilds/linux-x64/quorvel_sqlite_ext.so)
-  echo "ok    npm package on musl: ${npm_module#"$work"/}" ;;
+  echo "ok    npm package on musl: ${npm_module#"$work"/}"; passed=$((passed + 1)) ;;
   *) failed "the npm package on musl gave: $npm_module"; npm_module="" ;; esac
 
 # The wheel pip picks for musllinux_1_1_x86_64 among all of them.
@@ -51,6 +51,7 @@ if /usr/bin/python3 -m pip install --quiet --no-index --find-links "$packages" -
   if [ "$tag" = py3-none-musllinux_1_1_x86_64 ]; then
     wheel_module=$work/wheel/quorvel_sqlite_ext/quorvel_sqlite_ext.so
     echo "ok    pip picks the $tag wheel"
+    passed=$((passed + 1))
   else
     failed "pip picked the wheel tagged $tag for musllinux_1_1_x86_64"
   fi
@@ -74,5 +75,5 @@ for module in "$npm_module" "$wheel_module"; do
   done
 done
 
-if [ $fail -eq 0 ]; then echo "$passed passed, 0 failed"; else echo "$passed passed, 1 failed"; fi
-exit $fail
+echo "$passed passed, $failures failed"
+[ $failures -eq 0 ]

@@ -99,13 +99,15 @@ dqlite:
 test-dqlite: dqlite
 	/usr/bin/python3 tests/dqlite/cluster_test.py build/dqlite
 
-# The release module, built once, against a second SQLite: the host suite
-# built with SQLite 3.53 from the amalgamation (make test covers Debian's).
+# The release module, built once, in SQLite 3.7.17 to the newest in the npm
+# registry (scripts/fetch-sqlite-versions.sh; make test covers Debian's): for
+# each version its shell and the host suite, built in build/sqlite-versions
+# from its amalgamation compiled once (tests/versions).
 .PHONY: test-sqlite-versions
 test-sqlite-versions: build
-	scripts/fetch-sqlite-amalgamation.sh
-	$(call preset,sqlite-3.53)
-	ctest --preset sqlite-3.53
+	scripts/fetch-sqlite-versions.sh
+	$(call preset,sqlite-versions)
+	ctest --preset sqlite-versions -j $$(nproc)
 
 # The other hosts of docs/clients.md (Go, Java, Ruby, PHP, Perl, Tcl, Bun,
 # Deno, libSQL's Node binding), installed first, each run from its snippets;
@@ -148,4 +150,5 @@ test-package: package
 	@scripts/install-npm-hosts.sh
 	tests/hosts/check_npm_load.sh build/packages/quorvel-sqlite-ext-*.tgz
 	tests/packages/check_python_wheels.sh build/packages
+	tests/packages/check_musl.sh build/packages
 	/usr/bin/python3 tests/clients/readme_snippets.py package docs/packages.md

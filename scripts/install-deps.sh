@@ -10,7 +10,8 @@
 #   arm64     the aarch64 cross compiler and qemu-user to run its tests
 #   dqlite    libdqlite, Go and go-dqlite's sources, for the dqlite node
 #   package   the tools that build and check the packages (dpkg, lintian,
-#             Debian's Python build tools, venv and apsw for the wheels)
+#             Debian's Python build tools, venv and apsw for the wheels,
+#             musl-gcc for the musl host)
 #   clients   Debian's Python 3 with APSW, sqlite-utils, litecli, and Node.js
 #             with npm, for the client tests
 #             (Node.js only if no node/npm is on PATH: an installed Node.js
@@ -28,7 +29,7 @@ declare -A packages=(
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386"
   [arm64]="g++-aarch64-linux-gnu qemu-user"
   [dqlite]="libdqlite-dev libraft-dev golang-go golang-github-canonical-go-dqlite-dev python3"
-  [package]="dpkg unzip lintian file xz-utils python3-build python3-setuptools python3-wheel python3-venv python3-pip python3-apsw"
+  [package]="dpkg unzip lintian file xz-utils python3-build python3-setuptools python3-wheel python3-venv python3-pip python3-apsw musl-tools"
   [clients]="python3 python3-apsw sqlite-utils litecli"
   [hosts]="golang-go golang-github-mattn-go-sqlite3-dev openjdk-17-jdk-headless libxerial-sqlite-jdbc-java ruby ruby-sqlite3 php8.2-cli php8.2-sqlite3 libdbd-sqlite3-perl tcl libsqlite3-tcl"
 )

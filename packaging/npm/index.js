@@ -11,25 +11,15 @@
 const fs = require("node:fs");
 const path = require("node:path");
 
+// A Linux module needs nothing from the C library but memchr and strchr, and
+// names no symbol version musl's loader would refuse: the same file serves
+// glibc and musl (Alpine) systems.
 const builds = {
   "linux-x64": "quorvel_sqlite_ext.so",
   "linux-arm64": "quorvel_sqlite_ext.so",
   "win32-x64": "quorvel_sqlite_ext.dll",
   "win32-ia32": "quorvel_sqlite_ext.dll",
 };
-
-// The Linux builds need glibc; a Node.js built for musl reports no glibc.
-// Deno refuses the report without --allow-sys: Deno is built for glibc only.
-function onMusl() {
-  if (process.platform !== "linux" || !process.report) return false;
-  let header;
-  try {
-    header = process.report.getReport().header;
-  } catch {
-    return false;
-  }
-  return !header.glibcVersionRuntime;
-}
 
 // Deno without --allow-read refuses to look: then loadExtension(), which
 // --allow-ffi lets read the file, reports a missing one.
@@ -47,11 +37,11 @@ function exists(file) {
 function getLoadablePath() {
   const platform = `${process.platform}-${process.arch}`;
   const file = builds[platform];
-  if (file === undefined || onMusl()) {
+  if (file === undefined) {
     throw new Error(
-      `quorvel-sqlite-ext has no build for ${platform}${file ? " with musl libc" : ""} ` +
+      `quorvel-sqlite-ext has no build for ${platform} ` +
         `(platform ${process.platform}, architecture ${process.arch}); ` +
-        `it has builds for ${Object.keys(builds).join(", ")} (glibc on Linux)`,
+        `it has builds for ${Object.keys(builds).join(", ")} (on Linux with glibc or musl)`,
     );
   }
   const loadable = path.join(__dirname, "prebuilds", platform, file);

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# corpora.sh [DIR]
+#
+# Real path lists for the benchmarks, made from what this machine has and
+# written into DIR (default build/bench/corpora), one path a line; a list
+# already there is reused, delete it to make it again. Never committed.
+#
+#   usr.paths            /usr as `find /usr` walks it: directories included,
+#                        in the walk's order (names holding a newline left out)
+#   contents_300k.paths  Debian's archive file list, from the Contents index
+#   contents_1M.paths    that `apt-file update` fetches (this architecture's
+#                        and "all"), made absolute, byte-sorted and deduped;
+#                        every (total / N)-th path, evenly spaced, in that
+#                        order. contents.source names the index files used.
+#
+# A list that cannot be made (no Contents index and no network) is skipped
+# with a message; the benchmarks run on the lists present.
+set -euo pipefail
+dir=${1:-build/bench/corpora}
+mkdir -p "$dir"
+tmp=$(mktemp -d "$dir/.tmp.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+if [ ! -s "$dir/usr.paths" ]; then
+  # Files may come and go while other installs run: errors are not fatal.
+  find /usr -name $'*\n*' -prune -o -print >"$tmp/usr" 2>/dev/null || true
+  [ -s "$tmp/usr" ] && mv "$tmp/usr" "$dir/usr.paths"
+  echo "corpora: usr.paths, $(wc -l <"$dir/usr.paths") paths"
+fi
+
+# contents_index: the Contents files of this architecture and "all" that apt
+# has downloaded, one a line.
+contents_index() {
+  local arch
+  arch=$(dpkg --print-architecture)
+  apt-get indextargets --format '$(ARCHITECTURE) $(FILENAME)' 'Identifier: Contents-deb' |
+    while read -r a file; do
+      if { [ "$a" = "$arch" ] || [ "$a" = all ]; } && [ -f "$file" ]; then echo "$file"; fi
+    done | LC_ALL=C sort
+}
+
+# sample N IN OUT: N paths of IN (or all if fewer), evenly spaced: the lines
+# at floor(j * total / N) for j = 0 .. N-1.
+sample() {
+  local total
+  total=$(wc -l <"$2")
+  awk -v n="$1" -v total="$total" '
+    BEGIN { j = 0; next_line = 0 }
+    NR - 1 == next_line && j < n { print; ++j; next_line = int(j * total / n) }
+  ' "$2" >"$3.tmp"
+  mv "$3.tmp" "$3"
+}
+
+if [ ! -s "$dir/contents_300k.paths" ] || [ ! -s "$dir/contents_1M.paths" ]; then
+  if [ -z "$(contents_index)" ]; then
+    if command -v apt-file >/dev/null; then
+      sudo=""
+      [ "$(id -u)" -eq 0 ] || sudo="sudo"
+      echo "corpora: fetching the Contents index (apt-file update)"
+      $sudo apt-file update >"$tmp/apt-file.log" 2>&1 || echo "corpora: apt-file update failed:" "$(tail -1 "$tmp/apt-file.log")"
+    else
+      echo "corpora: apt-file is not installed (scripts/install-deps.sh bench)"
+    fi
+  fi
+  mapfile -t index < <(contents_index)
+  if [ ${#index[@]} -eq 0 ]; then
+    echo "corpora: no Contents index, contents_*.paths skipped"
+  else
+    # A Contents line is "path<blanks>section/package[,...]": the last field
+    # goes. A path may hold blanks itself.
+    for file in "${index[@]}"; do /usr/lib/apt/apt-helper cat-file "$file"; done |
+      sed -E 's/[[:space:]]+[^[:space:]]+$//; s|^|/|' | LC_ALL=C sort -u >"$tmp/contents"
+    sample 300000 "$tmp/contents" "$dir/contents_300k.paths"
+    sample 1000000 "$tmp/contents" "$dir/contents_1M.paths"
+    {
+      echo "paths (deduped): $(wc -l <"$tmp/contents")"
+      for file in "${index[@]}"; do echo "$(date -u -r "$file" +%Y-%m-%dT%H:%MZ) $file"; done
+    } >"$dir/contents.source"
+    echo "corpora: contents_300k.paths and contents_1M.paths, sampled from $(wc -l <"$tmp/contents") paths"
+  fi
+fi

@@ -10,8 +10,12 @@
 #   contents_300k.paths  Debian's archive file list, from the Contents index
 #   contents_1M.paths    that `apt-file update` fetches (this architecture's
 #                        and "all"), made absolute, byte-sorted and deduped;
-#                        every (total / N)-th path, evenly spaced, in that
-#                        order. contents.source names the index files used.
+#                        every (total / N)-th path, evenly spaced, then
+#                        shuffled with a fixed seed: in byte order the input
+#                        would already be sorted for the byte compare that
+#                        the benchmarks measure against, and a sort does
+#                        less work on it. contents.source names the index
+#                        files used.
 #
 # A list that cannot be made (no Contents index and no network) is skipped
 # with a message; the benchmarks run on the lists present.
@@ -39,15 +43,19 @@ contents_index() {
     done | LC_ALL=C sort
 }
 
-# sample N IN OUT: N paths of IN (or all if fewer), evenly spaced: the lines
-# at floor(j * total / N) for j = 0 .. N-1.
+# sample N IN OUT: N paths of IN (or all if fewer), evenly spaced (the lines
+# at floor(j * total / N) for j = 0 .. N-1), in an order shuffled by
+# Fisher-Yates from a fixed seed (Perl's rand is the same drand48 on every
+# platform).
 sample() {
   local total
   total=$(wc -l <"$2")
   awk -v n="$1" -v total="$total" '
     BEGIN { j = 0; next_line = 0 }
     NR - 1 == next_line && j < n { print; ++j; next_line = int(j * total / n) }
-  ' "$2" >"$3.tmp"
+  ' "$2" | perl -e 'srand(20261230); my @l = <STDIN>;
+    for (my $i = $#l; $i > 0; --$i) { my $j = int(rand($i + 1)); @l[$i, $j] = @l[$j, $i]; }
+    print @l;' >"$3.tmp"
   mv "$3.tmp" "$3"
 }
 

@@ -16,6 +16,13 @@
 #                        the benchmarks measure against, and a sort does
 #                        less work on it. contents.source names the index
 #                        files used.
+#   node_modules.paths   the tree that `npm ci` installs from
+#                        bench/npm-corpus (a fixed set of packages, the
+#                        lockfile checked: versions and integrity), optional
+#                        (platform) packages and install scripts left out,
+#                        rooted at /node_modules, byte-sorted then shuffled
+#                        as above (the order of a directory walk depends on
+#                        the file system); the tree itself is removed.
 #
 # A list that cannot be made (no Contents index and no network) is skipped
 # with a message; the benchmarks run on the lists present.
@@ -43,19 +50,23 @@ contents_index() {
     done | LC_ALL=C sort
 }
 
+# shuffle: the lines of stdin in an order shuffled by Fisher-Yates from a
+# fixed seed (Perl's rand is the same drand48 on every platform).
+shuffle() {
+  perl -e 'srand(20261230); my @l = <STDIN>;
+    for (my $i = $#l; $i > 0; --$i) { my $j = int(rand($i + 1)); @l[$i, $j] = @l[$j, $i]; }
+    print @l;'
+}
+
 # sample N IN OUT: N paths of IN (or all if fewer), evenly spaced (the lines
-# at floor(j * total / N) for j = 0 .. N-1), in an order shuffled by
-# Fisher-Yates from a fixed seed (Perl's rand is the same drand48 on every
-# platform).
+# at floor(j * total / N) for j = 0 .. N-1), shuffled.
 sample() {
   local total
   total=$(wc -l <"$2")
   awk -v n="$1" -v total="$total" '
     BEGIN { j = 0; next_line = 0 }
     NR - 1 == next_line && j < n { print; ++j; next_line = int(j * total / n) }
-  ' "$2" | perl -e 'srand(20261230); my @l = <STDIN>;
-    for (my $i = $#l; $i > 0; --$i) { my $j = int(rand($i + 1)); @l[$i, $j] = @l[$j, $i]; }
-    print @l;' >"$3.tmp"
+  ' "$2" | shuffle >"$3.tmp"
   mv "$3.tmp" "$3"
 }
 
@@ -85,5 +96,25 @@ if [ ! -s "$dir/contents_300k.paths" ] || [ ! -s "$dir/contents_1M.paths" ]; the
       for file in "${index[@]}"; do echo "$(date -u -r "$file" +%Y-%m-%dT%H:%MZ) $file"; done
     } >"$dir/contents.source"
     echo "corpora: contents_300k.paths and contents_1M.paths, sampled from $(wc -l <"$tmp/contents") paths"
+  fi
+fi
+
+if [ ! -s "$dir/node_modules.paths" ]; then
+  if command -v npm >/dev/null; then
+    npm_dir="$tmp/npm"
+    mkdir -p "$npm_dir"
+    cp "$(dirname "$0")/npm-corpus/package.json" "$(dirname "$0")/npm-corpus/package-lock.json" "$npm_dir/"
+    echo "corpora: installing the packages of bench/npm-corpus (npm ci)"
+    if (cd "$npm_dir" && npm ci --omit=optional --ignore-scripts --no-audit --no-fund --loglevel=error) \
+        >"$tmp/npm.log" 2>&1; then
+      (cd "$npm_dir" && find node_modules -name $'*\n*' -prune -o -print) | sed 's|^|/|' | LC_ALL=C sort |
+        shuffle >"$tmp/node_modules"
+      mv "$tmp/node_modules" "$dir/node_modules.paths"
+      echo "corpora: node_modules.paths, $(wc -l <"$dir/node_modules.paths") paths"
+    else
+      echo "corpora: npm ci failed, node_modules.paths skipped:" "$(tail -1 "$tmp/npm.log")"
+    fi
+  else
+    echo "corpora: no npm, node_modules.paths skipped (scripts/install-deps.sh bench)"
   fi
 fi

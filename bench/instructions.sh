@@ -112,10 +112,16 @@ wait
 collected() {
   if [ "$(cat "$work/$1.rc")" != 0 ]; then
     echo "instructions.sh: $1 failed:" >&2
-    tail -5 "$work/$1.err" >&2
+    grep -v '^==' "$work/$1.err" | tail -5 >&2
     exit 1
   fi
-  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/$1.err" | tail -1
+  local n
+  n=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/$1.err" | tail -1)
+  if [ "${n:-0}" = 0 ]; then
+    echo "instructions.sh: $1 collected nothing (does its --compare pattern name a function of this build?)" >&2
+    exit 1
+  fi
+  echo "$n"
 }
 value() { sed -n "s/^$2 //p" "$work/$1.out"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }

@@ -199,8 +199,12 @@ int kinds_mode(const Options& o) {
     return 0;
 }
 
-int sql_mode(const char* statement, const char* collation, const Options& o) {
+int sql_mode(const char* statement, const char* collation, Options o) {
     sqlite3* db = open_with_table(o.values);
+    // The values are freed before the statement runs: the heap's layout
+    // moves the alignment of the rows, and memcmp's count with it, so the
+    // counts stay comparable with earlier runs.
+    std::vector<std::string>().swap(o.values);
     const std::string sql = std::strcmp(statement, "index") == 0
                                 ? std::string("CREATE INDEX i ON t(p COLLATE ") + collation + ")"
                                 : std::string("SELECT p FROM t ORDER BY p COLLATE ") + collation;

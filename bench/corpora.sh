@@ -35,8 +35,12 @@ trap 'rm -rf "$tmp"' EXIT
 if [ ! -s "$dir/usr.paths" ]; then
   # Files may come and go while other installs run: errors are not fatal.
   find /usr -name $'*\n*' -prune -o -print >"$tmp/usr" 2>/dev/null || true
-  [ -s "$tmp/usr" ] && mv "$tmp/usr" "$dir/usr.paths"
-  echo "corpora: usr.paths, $(wc -l <"$dir/usr.paths") paths"
+  if [ -s "$tmp/usr" ]; then
+    mv "$tmp/usr" "$dir/usr.paths"
+    echo "corpora: usr.paths, $(wc -l <"$dir/usr.paths") paths"
+  else
+    echo "corpora: find /usr listed nothing, usr.paths skipped"
+  fi
 fi
 
 # contents_index: the Contents files of this architecture and "all" that apt

@@ -31,14 +31,21 @@ test: build
 clean:
 	rm -rf build
 
-# Benchmarks: wall-time ratios (Google Benchmark), then instruction counts
-# (callgrind), which are the figures to judge a change by.
+# Benchmarks: wall-time ratios (Google Benchmark; then std::sort of the 1M
+# Contents paths, the compares interleaved, median of 9), then instruction
+# counts (callgrind), which are the figures to judge a change by. The real
+# corpora are made once into build/bench/corpora (bench/corpora.sh).
+CORPORA = build/bench/corpora
 .PHONY: bench
 bench:
 	@scripts/install-deps.sh base bench
 	$(call preset,bench)
-	build/bench/bench/quorvel_bench --benchmark_min_time=0.2
-	bench/instructions.sh build/bench
+	bench/corpora.sh $(CORPORA)
+	build/bench/bench/quorvel_bench --benchmark_min_time=0.2 \
+	  --corpus usr=$(CORPORA)/usr.paths --corpus node_modules=$(CORPORA)/node_modules.paths \
+	  --corpus contents_1M=$(CORPORA)/contents_1M.paths
+	[ ! -s $(CORPORA)/contents_1M.paths ] || build/bench/bench/quorvel_bench median $(CORPORA)/contents_1M.paths 9
+	bench/instructions.sh build/bench --corpora $(CORPORA)
 
 # The C++ suite under AddressSanitizer + UBSan (leaks included) and under
 # ThreadSanitizer, each with its own instrumented module (build/asan,

@@ -5,7 +5,9 @@
 # only those that are missing (idempotent). Groups:
 #   base      compilers, CMake, Ninja, SQLite headers and shell, GoogleTest
 #   sanitize  clang and its sanitizer / libFuzzer runtimes
-#   bench     Google Benchmark and valgrind (callgrind)
+#   bench     Google Benchmark, valgrind (callgrind), apt-file (Debian's
+#             Contents index, a corpus) and Node.js with npm (the
+#             node_modules corpus; only if no node/npm is on PATH)
 #   windows   the MinGW-w64 cross compilers and Wine (32- and 64-bit)
 #   arm64     the aarch64 cross compiler and qemu-user to run its tests
 #   dqlite    libdqlite, Go and go-dqlite's sources, for the dqlite node
@@ -25,7 +27,7 @@ set -euo pipefail
 declare -A packages=(
   [base]="build-essential cmake ninja-build pkg-config libsqlite3-dev sqlite3 libgtest-dev googletest binutils"
   [sanitize]="clang libclang-rt-14-dev llvm"
-  [bench]="libbenchmark-dev valgrind"
+  [bench]="libbenchmark-dev valgrind apt-file"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386"
   [arm64]="g++-aarch64-linux-gnu qemu-user"
   [dqlite]="libdqlite-dev libraft-dev golang-go golang-github-canonical-go-dqlite-dev python3"
@@ -41,7 +43,7 @@ wanted=()
 for group in "${groups[@]}"; do
   [ -n "${packages[$group]+x}" ] || { echo "unknown group: $group" >&2; exit 2; }
   for pkg in ${packages[$group]}; do wanted+=("$pkg"); done
-  if [ "$group" = clients ] && ! { command -v node && command -v npm; } >/dev/null; then
+  if { [ "$group" = clients ] || [ "$group" = bench ]; } && ! { command -v node && command -v npm; } >/dev/null; then
     wanted+=(nodejs npm)
   fi
 done

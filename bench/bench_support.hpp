@@ -41,14 +41,17 @@ using RawCompare = int (*)(const unsigned char*, std::size_t, const unsigned cha
 inline RawCompare named_compare(std::string_view which) {
     if (which == "dirtraverse") return &quorvel::dirtraverse_compare;
     if (which == "portable") return &quorvel::dirtraverse_compare_portable;
-#if defined(__SSE2__)
+#if defined(QUORVEL_HAS_SSE2_BUILD)
     if (which == "sse2") return &quorvel::dirtraverse_compare_sse2;
+#endif
+#if defined(QUORVEL_HAS_NEON_BUILD)
+    if (which == "neon") return &quorvel::dirtraverse_compare_neon;
 #endif
     if (which == "bytes") return &byte_compare;
     return nullptr;
 }
 
-inline const char* const kCompareNames = "dirtraverse|portable|sse2|bytes";
+inline const char* const kCompareNames = "dirtraverse|portable|sse2|neon|bytes";
 
 // A corpus file (bench/corpora.sh): one value a line, every byte but '\n'
 // kept as it is; the newline after the last line is optional. Exits on a

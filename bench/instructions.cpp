@@ -25,7 +25,11 @@
 #include "dirtraverse_model.hpp"
 #include "path_sets.hpp"
 
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT  // a cross build, counted by function under qemu
+#endif
 
 #include <algorithm>
 #include <cstdint>

@@ -8,8 +8,9 @@
 
 .PHONY: all build demo test deps clean
 
-# $(call preset,NAME): configure and build the CMake preset NAME (build/NAME).
-preset = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
+# $(call preset,NAME): configure and build the CMake preset NAME (build/NAME),
+# with the cache settings in CMAKE_FLAGS, if any.
+preset = cmake --preset $(1) $(CMAKE_FLAGS) >/dev/null && cmake --build --preset $(1)
 
 all: build
 
@@ -117,8 +118,8 @@ package: build windows arm64
 	@scripts/install-deps.sh package
 	packaging/debian/build-debs.sh build/release amd64
 	packaging/debian/build-debs.sh build/linux-arm64 arm64
-	cd build/windows-x86 && cpack
-	cd build/windows-x64 && cpack
+	packaging/windows/build-zip.sh build/windows-x86
+	packaging/windows/build-zip.sh build/windows-x64
 	packaging/npm/build-npm.sh build/packages
 	packaging/python/build-wheels.sh build/packages
 

@@ -134,3 +134,17 @@ test-package: package
 	tests/packages/check_npm_package.sh build/packages/quorvel-sqlite-ext-*.tgz
 	tests/packages/check_python_wheels.sh build/packages
 	/usr/bin/python3 tests/clients/readme_snippets.py package docs/packages.md
+
+# A release: every package of make package in dist/, with SHA256SUMS
+# (docs/packages.md says how a user checks a download). test-reproducible
+# checks dist/ and its snippets in docs/packages.md, then builds the
+# packages a second time from a copy of the tree in another folder (the
+# modules only, no test suites) and compares every file, byte for byte.
+.PHONY: dist test-reproducible
+dist: package
+	packaging/dist.sh dist
+
+test-reproducible: dist
+	tests/packages/check_dist.sh dist
+	/usr/bin/python3 tests/clients/readme_snippets.py dist docs/packages.md
+	tests/packages/check_reproducible.sh dist

@@ -16,10 +16,12 @@ repository root, against the release build:
     c-static compiled with cc against build/release/libquorvel_sqlite_ext.a
     shell    bash
     package  bash, after `make package` (run by `make test-package` only)
+    dist     bash, after `make dist` (run by `make test-reproducible` only)
     sql      the sqlite3 shell, with the module loaded by .load
 
 Usage: readme_snippets.py KIND [FILE]
-KIND "all" runs every snippet of FILE (default README.md) but the package ones.
+KIND "all" runs every snippet of FILE (default README.md) but the package and
+dist ones.
 Prints one line per snippet and "N passed, N failed"; exits 1 on any failure
 or when FILE has no snippet of that kind.
 """
@@ -39,7 +41,7 @@ def snippets(text, kind):
         r"(?:\s*Output:\n```[^\n]*\n(?P<output>.*?)```\n)?",
         re.S)
     for m in pattern.finditer(text):
-        if kind == m.group("kind") or (kind == "all" and m.group("kind") != "package"):
+        if kind == m.group("kind") or (kind == "all" and m.group("kind") not in ("package", "dist")):
             line = text.count("\n", 0, m.start()) + 1
             yield line, m.group("kind"), m.group("code"), m.group("output")
 
@@ -69,7 +71,7 @@ def run(kind, code):
             if compiled.returncode != 0:
                 return compiled.returncode, compiled.stdout + compiled.stderr
             cmd = [binary]
-        elif kind in ("shell", "package"):
+        elif kind in ("shell", "package", "dist"):
             cmd = ["bash", "-euo", "pipefail", "-c", code]
         elif kind == "sql":
             cmd = ["sqlite3", "-batch", ":memory:", "-cmd", ".load " + MODULE]

@@ -6,7 +6,8 @@
 #   base      compilers, CMake, Ninja, SQLite headers and shell, GoogleTest
 #   sanitize  clang and its sanitizer / libFuzzer runtimes
 #   bench     Google Benchmark and valgrind (callgrind)
-#   windows   the MinGW-w64 cross compilers and Wine (32- and 64-bit)
+#   windows   the MinGW-w64 cross compilers and Wine (32- and 64-bit), and
+#             python3-pefile for the DLLs' version resource check
 #   arm64     the aarch64 cross compiler and qemu-user to run its tests
 #   dqlite    libdqlite, Go and go-dqlite's sources, for the dqlite node
 #   package   the tools that build and check the packages (dpkg, lintian,
@@ -22,7 +23,7 @@ declare -A packages=(
   [base]="build-essential cmake ninja-build pkg-config libsqlite3-dev sqlite3 libgtest-dev googletest binutils"
   [sanitize]="clang libclang-rt-14-dev llvm"
   [bench]="libbenchmark-dev valgrind"
-  [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386"
+  [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 python3-pefile"
   [arm64]="g++-aarch64-linux-gnu qemu-user"
   [dqlite]="libdqlite-dev libraft-dev golang-go golang-github-canonical-go-dqlite-dev python3"
   [package]="dpkg unzip lintian file xz-utils python3-build python3-setuptools python3-wheel python3-venv python3-pip python3-apsw"

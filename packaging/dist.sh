@@ -15,6 +15,7 @@ root=$(cd "$here/.." && pwd)
 . "$root/packaging/prebuilt.sh"
 version=$(project_version "$root/build/release")
 dist=$1
+grep -q "^## $version\b" "$root/CHANGELOG.md" || { echo "CHANGELOG.md has no entry for $version" >&2; exit 1; }
 
 files=()
 for arch in amd64:release arm64:linux-arm64; do

@@ -30,7 +30,7 @@ test: build
 	ctest --preset release
 
 clean:
-	rm -rf build
+	rm -rf build dist
 
 # Benchmarks: wall-time ratios (Google Benchmark), then instruction counts
 # (callgrind), which are the figures to judge a change by.

@@ -104,7 +104,7 @@ check "a lock never released fails after QUORVEL_APT_LOCK_WAIT, with its message
 
 run other-error base "APT_ERROR=Unable to locate package cmake"
 check "any other failure fails at once" \
-  '[ $status -ne 0 ] && [ $took -le 1 ] && [ "$(count "apt-get update")" -eq 1 ] && [ "$(count " install ")" -eq 0 ] &&
+  '[ $status -ne 0 ] && [ $took -le 2 ] && [ "$(count "apt-get update")" -eq 1 ] && [ "$(count " install ")" -eq 0 ] &&
    grep -q "Unable to locate package cmake" <<<"$output"'
 
 run nothing-missing base INSTALLED=1

@@ -65,6 +65,7 @@ for pkg in "${wanted[@]}"; do
     missing+=("$pkg")
   fi
 done
+
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 lock_wait=${QUORVEL_APT_LOCK_WAIT:-900}

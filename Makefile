@@ -8,8 +8,9 @@
 
 .PHONY: all build demo test deps clean
 
-# $(call preset,NAME): configure and build the CMake preset NAME (build/NAME).
-preset = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
+# $(call preset,NAME): configure and build the CMake preset NAME (build/NAME),
+# with the cache settings in CMAKE_FLAGS, if any.
+preset = cmake --preset $(1) $(CMAKE_FLAGS) >/dev/null && cmake --build --preset $(1)
 
 all: build
 
@@ -29,7 +30,7 @@ test: build
 	ctest --preset release
 
 clean:
-	rm -rf build
+	rm -rf build dist
 
 # Benchmarks: wall-time ratios (Google Benchmark; then std::sort of the 1M
 # Contents paths, the compares interleaved, median of 9), then instruction
@@ -140,8 +141,8 @@ package: build windows arm64
 	@scripts/install-deps.sh package
 	packaging/debian/build-debs.sh build/release amd64
 	packaging/debian/build-debs.sh build/linux-arm64 arm64
-	cd build/windows-x86 && cpack
-	cd build/windows-x64 && cpack
+	packaging/windows/build-zip.sh build/windows-x86
+	packaging/windows/build-zip.sh build/windows-x64
 	packaging/npm/build-npm.sh build/packages
 	packaging/python/build-wheels.sh build/packages
 
@@ -159,3 +160,17 @@ test-package: package
 	tests/packages/check_python_wheels.sh build/packages
 	tests/packages/check_musl.sh build/packages
 	/usr/bin/python3 tests/clients/readme_snippets.py package docs/packages.md
+
+# A release: every package of make package in dist/, with SHA256SUMS
+# (docs/packages.md says how a user checks a download). test-reproducible
+# checks dist/ and its snippets in docs/packages.md, then builds the
+# packages a second time from a copy of the tree in another folder (the
+# modules only, no test suites) and compares every file, byte for byte.
+.PHONY: dist test-reproducible
+dist: package
+	packaging/dist.sh dist
+
+test-reproducible: dist
+	tests/packages/check_dist.sh dist
+	/usr/bin/python3 tests/clients/readme_snippets.py dist docs/packages.md
+	tests/packages/check_reproducible.sh dist

@@ -16,6 +16,7 @@ repository root, against the release build:
     c-static compiled with cc against build/release/libquorvel_sqlite_ext.a
     shell    bash
     package  bash, after `make package` (run by `make test-package` only)
+    dist     bash, after `make dist` (run by `make test-reproducible` only)
     sql      the sqlite3 shell, with the module loaded by .load
 
 and the hosts that `make test-hosts` installs and runs (kind "hosts" runs
@@ -36,7 +37,7 @@ all of them):
 
 Usage: readme_snippets.py KIND [FILE]
 KIND "all" runs every snippet of FILE (default README.md) but the package and
-the host ones.
+the host and dist ones.
 Prints one line per snippet and "N passed, N failed"; exits 1 on any failure
 or when FILE has no snippet of that kind.
 """
@@ -61,7 +62,7 @@ def snippets(text, kind):
         re.S)
     for m in pattern.finditer(text):
         found = m.group("kind")
-        if kind == found or (kind == "all" and found != "package" and found not in HOSTS) \
+        if kind == found or (kind == "all" and found not in ("package", "dist") and found not in HOSTS) \
                 or (kind == "hosts" and found in HOSTS):
             line = text.count("\n", 0, m.start()) + 1
             yield line, m.group("kind"), m.group("code"), m.group("output")
@@ -94,7 +95,7 @@ def run(kind, code):
             cmd = [binary]
         elif kind in HOSTS:
             cmd = host_command(kind, code, tmp, env)
-        elif kind in ("shell", "package"):
+        elif kind in ("shell", "package", "dist"):
             cmd = ["bash", "-euo", "pipefail", "-c", code]
         elif kind == "sql":
             cmd = ["sqlite3", "-batch", ":memory:", "-cmd", ".load " + MODULE]

@@ -278,7 +278,7 @@ TEST_P(DirtraverseCompare, ReadsNoByteOutsideEitherValue) {
     for (int i = 0; i < 1500; ++i) values.push_back(random_value(rng, i % 2 == 0 ? 20 : 70));
     for (std::size_t n = 0; n <= 40; ++n) values.push_back(std::string(n, 'a'));
     for (std::size_t i = 0; i + 1 < values.size(); ++i) {
-        for (const auto [ga, gb] : {std::pair{quorvel_test::Guard::before, quorvel_test::Guard::after},
+        for (const auto& [ga, gb] : {std::pair{quorvel_test::Guard::before, quorvel_test::Guard::after},
                                     std::pair{quorvel_test::Guard::after, quorvel_test::Guard::before}}) {
             const quorvel_test::GuardedValue a(values[i], ga), b(values[i + 1], gb);
             ASSERT_EQ(GetParam().compare(a.data(), a.size(), b.data(), b.size()),

@@ -48,6 +48,19 @@ bench:
 	[ ! -s $(CORPORA)/contents_1M.paths ] || build/bench/bench/quorvel_bench median $(CORPORA)/contents_1M.paths 9
 	bench/instructions.sh build/bench --corpora $(CORPORA)
 
+# The same instruction counts for arm64, under qemu-user: the NEON and the
+# portable build against the byte compare (memcmp of aarch64 glibc, then
+# the lengths), counted by function from qemu's block log
+# (bench/instructions_arm64.sh; about 8 minutes on 15 cores).
+.PHONY: bench-arm64
+bench-arm64:
+	@scripts/install-deps.sh base bench arm64
+	scripts/fetch-sqlite-amalgamation.sh
+	$(call preset,bench)
+	$(call preset,bench-arm64)
+	bench/corpora.sh $(CORPORA)
+	bench/instructions_arm64.sh
+
 # The C++ suite under AddressSanitizer + UBSan (leaks included) and under
 # ThreadSanitizer, each with its own instrumented module (build/asan,
 # build/tsan). The shell tests and the export check apply to the release

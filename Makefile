@@ -8,8 +8,9 @@
 
 .PHONY: all build demo test deps clean
 
-# $(call preset,NAME): configure and build the CMake preset NAME (build/NAME).
-preset = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
+# $(call preset,NAME): configure and build the CMake preset NAME (build/NAME),
+# with the cache settings in CMAKE_FLAGS, if any.
+preset = cmake --preset $(1) $(CMAKE_FLAGS) >/dev/null && cmake --build --preset $(1)
 
 all: build
 
@@ -29,16 +30,36 @@ test: build
 	ctest --preset release
 
 clean:
-	rm -rf build
+	rm -rf build dist
 
-# Benchmarks: wall-time ratios (Google Benchmark), then instruction counts
-# (callgrind), which are the figures to judge a change by.
+# Benchmarks: wall-time ratios (Google Benchmark; then std::sort of the 1M
+# Contents paths, the compares interleaved, median of 9), then instruction
+# counts (callgrind), which are the figures to judge a change by. The real
+# corpora are made once into build/bench/corpora (bench/corpora.sh).
+CORPORA = build/bench/corpora
 .PHONY: bench
 bench:
 	@scripts/install-deps.sh base bench
 	$(call preset,bench)
-	build/bench/bench/quorvel_bench --benchmark_min_time=0.2
-	bench/instructions.sh build/bench
+	bench/corpora.sh $(CORPORA)
+	build/bench/bench/quorvel_bench --benchmark_min_time=0.2 \
+	  --corpus usr=$(CORPORA)/usr.paths --corpus node_modules=$(CORPORA)/node_modules.paths \
+	  --corpus contents_1M=$(CORPORA)/contents_1M.paths
+	[ ! -s $(CORPORA)/contents_1M.paths ] || build/bench/bench/quorvel_bench median $(CORPORA)/contents_1M.paths 9
+	bench/instructions.sh build/bench --corpora $(CORPORA)
+
+# The same instruction counts for arm64, under qemu-user: the NEON and the
+# portable build against the byte compare (memcmp of aarch64 glibc, then
+# the lengths), counted by function from qemu's block log
+# (bench/instructions_arm64.sh; about 8 minutes on 15 cores).
+.PHONY: bench-arm64
+bench-arm64:
+	@scripts/install-deps.sh base bench arm64
+	scripts/fetch-sqlite-amalgamation.sh
+	$(call preset,bench)
+	$(call preset,bench-arm64)
+	bench/corpora.sh $(CORPORA)
+	bench/instructions_arm64.sh
 
 # The C++ suite under AddressSanitizer + UBSan (leaks included) and under
 # ThreadSanitizer, each with its own instrumented module (build/asan,
@@ -112,13 +133,29 @@ dqlite:
 test-dqlite: dqlite
 	/usr/bin/python3 tests/dqlite/cluster_test.py build/dqlite
 
-# The release module, built once, against a second SQLite: the host suite
-# built with SQLite 3.53 from the amalgamation (make test covers Debian's).
+# The release module, built once, in SQLite 3.7.17 to the newest in the npm
+# registry (scripts/fetch-sqlite-versions.sh; make test covers Debian's): for
+# each version its shell and the host suite, built in build/sqlite-versions
+# from its amalgamation compiled once (tests/versions).
 .PHONY: test-sqlite-versions
 test-sqlite-versions: build
-	scripts/fetch-sqlite-amalgamation.sh
-	$(call preset,sqlite-3.53)
-	ctest --preset sqlite-3.53
+	scripts/fetch-sqlite-versions.sh
+	$(call preset,sqlite-versions)
+	ctest --preset sqlite-versions -j $$(nproc)
+
+# The other hosts of docs/clients.md (Go, Java, Ruby, PHP, Perl, Tcl, Bun,
+# Deno, libSQL's Node binding), installed first, each run from its snippets;
+# and the npm package's load(db) in every JavaScript host, from a tarball of
+# the release module alone (build/hosts/npm).
+.PHONY: test-hosts
+test-hosts: build
+	@scripts/install-deps.sh clients hosts
+	@scripts/install-node-client.sh
+	@scripts/fetch-node22.sh linux-x64
+	@scripts/install-npm-hosts.sh
+	/usr/bin/python3 tests/clients/readme_snippets.py hosts docs/clients.md
+	packaging/npm/build-npm.sh build/hosts/npm release >/dev/null
+	tests/hosts/check_npm_load.sh build/hosts/npm/quorvel-sqlite-ext-*.tgz
 
 # Packages, into build/: the Debian packages of the Linux x86-64 and arm64
 # builds (build/*/packages/libsqlite3-mod-quorvel*.deb), a .zip of each
@@ -130,8 +167,8 @@ package: build windows arm64
 	@scripts/install-deps.sh package
 	packaging/debian/build-debs.sh build/release amd64
 	packaging/debian/build-debs.sh build/linux-arm64 arm64
-	cd build/windows-x86 && cpack
-	cd build/windows-x64 && cpack
+	packaging/windows/build-zip.sh build/windows-x86
+	packaging/windows/build-zip.sh build/windows-x64
 	packaging/npm/build-npm.sh build/packages
 	packaging/python/build-wheels.sh build/packages
 
@@ -144,5 +181,22 @@ test-package: package
 	tests/packages/check_zip_package.sh build/windows-x86/packages/quorvel_sqlite_ext-*-windows-x86.zip
 	tests/packages/check_zip_package.sh build/windows-x64/packages/quorvel_sqlite_ext-*-windows-x64.zip
 	tests/packages/check_npm_package.sh build/packages/quorvel-sqlite-ext-*.tgz
+	@scripts/install-npm-hosts.sh
+	tests/hosts/check_npm_load.sh build/packages/quorvel-sqlite-ext-*.tgz
 	tests/packages/check_python_wheels.sh build/packages
+	tests/packages/check_musl.sh build/packages
 	/usr/bin/python3 tests/clients/readme_snippets.py package docs/packages.md
+
+# A release: every package of make package in dist/, with SHA256SUMS
+# (docs/packages.md says how a user checks a download). test-reproducible
+# checks dist/ and its snippets in docs/packages.md, then builds the
+# packages a second time from a copy of the tree in another folder (the
+# modules only, no test suites) and compares every file, byte for byte.
+.PHONY: dist test-reproducible
+dist: package
+	packaging/dist.sh dist
+
+test-reproducible: dist
+	tests/packages/check_dist.sh dist
+	/usr/bin/python3 tests/clients/readme_snippets.py dist docs/packages.md
+	tests/packages/check_reproducible.sh dist

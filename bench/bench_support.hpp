@@ -1,6 +1,6 @@
-// Shared by the benchmarks: the compares under test, and a SQLite
-// connection with the module loaded and a byte-compare custom collation
-// registered the same way as DIRTRAVERSE.
+// Shared by the benchmarks: the compares under test, the corpus files, and
+// a SQLite connection with the module loaded and a byte-compare custom
+// collation registered the same way as DIRTRAVERSE.
 #pragma once
 
 #include "dirtraverse.hpp"
@@ -32,6 +32,50 @@ inline int dirtraverse(std::string_view a, std::string_view b) {
 inline int bytes(std::string_view a, std::string_view b) {
     return byte_compare(reinterpret_cast<const unsigned char*>(a.data()), a.size(),
                         reinterpret_cast<const unsigned char*>(b.data()), b.size());
+}
+
+using RawCompare = int (*)(const unsigned char*, std::size_t, const unsigned char*, std::size_t);
+
+// The compares the benchmarks can name: dirtraverse (what the collation
+// calls), each build of it, and bytes (the floor); nullptr for another name.
+inline RawCompare named_compare(std::string_view which) {
+    if (which == "dirtraverse") return &quorvel::dirtraverse_compare;
+    if (which == "portable") return &quorvel::dirtraverse_compare_portable;
+#if defined(QUORVEL_HAS_SSE2_BUILD)
+    if (which == "sse2") return &quorvel::dirtraverse_compare_sse2;
+#endif
+#if defined(QUORVEL_HAS_NEON_BUILD)
+    if (which == "neon") return &quorvel::dirtraverse_compare_neon;
+#endif
+    if (which == "bytes") return &byte_compare;
+    return nullptr;
+}
+
+inline const char* const kCompareNames = "dirtraverse|portable|sse2|neon|bytes";
+
+// A corpus file (bench/corpora.sh): one value a line, every byte but '\n'
+// kept as it is; the newline after the last line is optional. Exits on a
+// file that cannot be read.
+inline std::vector<std::string> read_corpus(const char* file) {
+    std::FILE* f = std::fopen(file, "rb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "cannot read the corpus %s\n", file);
+        std::exit(1);
+    }
+    std::string all;
+    char buffer[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) all.append(buffer, got);
+    std::fclose(f);
+    std::vector<std::string> values;
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        values.emplace_back(all, start, end - start);
+        start = end + 1;
+    }
+    return values;
 }
 
 inline int bytes_collation(void*, int la, const void* a, int lb, const void* b) {

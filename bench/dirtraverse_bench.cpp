@@ -1,7 +1,9 @@
 // quorvel_bench: wall-time benchmarks, each measured side by side with its
 // floor in the same run and printed as a ratio at the end.
 //
-//   sort/*      std::sort of a path set with DIRTRAVERSE against the byte compare
+//   sort/*      std::sort of a path set with DIRTRAVERSE against the byte compare;
+//               with --corpus NAME=FILE (repeatable), also of that corpus
+//               (bench/corpora.sh)
 //   growth/*    time per compare against path length and depth
 //   sql/*       ORDER BY and CREATE INDEX on 1 million paths with DIRTRAVERSE,
 //               with a byte-compare custom collation (BYTES) and with BINARY
@@ -13,20 +15,34 @@
 //
 // Each benchmark is registered once per round, the pairs alternating, and
 // the fastest round counts. Run through `make bench`.
+//
+//   quorvel_bench median FILE [RUNS] [COMPARE...]
+//       std::sort of the corpus FILE through each compare (dirtraverse,
+//       portable, sse2, bytes; default dirtraverse bytes), RUNS times
+//       interleaved (default 9, at least 7; the order reversed every other
+//       run), and the median of each with its ratio to the last compare.
 #include "bench_support.hpp"
 #include "path_sets.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string_view>
 
 namespace quorvel_bench {
 namespace {
 
 using Compare = int (*)(std::string_view, std::string_view);
+
+// The corpora named on the command line (--corpus NAME=FILE), by name.
+std::map<std::string, std::string>& corpus_files() {
+    static std::map<std::string, std::string> files;
+    return files;
+}
 
 const std::vector<std::string>& path_set(const std::string& name) {
     static std::map<std::string, std::vector<std::string>> sets;
@@ -37,6 +53,7 @@ const std::vector<std::string>& path_set(const std::string& name) {
     if (name == "realistic_100k") v = quorvel_test::realistic_paths(100'000, 1);
     if (name == "realistic_1M") v = quorvel_test::realistic_paths(1'000'000, 1);
     if (name == "adversarial_100k") v = quorvel_test::adversarial_paths(100'000, 2);
+    if (const auto file = corpus_files().find(name); file != corpus_files().end()) v = read_corpus(file->second.c_str());
     return sets.emplace(name, std::move(v)).first->second;
 }
 
@@ -197,21 +214,117 @@ void print_ratio(const RatioReporter& r, const std::string& label, const std::st
                 d->second * 1e3, ratio < 0.1 ? 4 : 2, ratio, target);
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// quorvel_bench median FILE [RUNS] [COMPARE...]: see the top of the file.
+int median_mode(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s median FILE [RUNS] [%s]...\n", argv[0], kCompareNames);
+        return 2;
+    }
+    const std::vector<std::string> paths = read_corpus(argv[2]);
+    int runs = 9;
+    int first_name = 3;
+    if (argc > 3 && std::string_view(argv[3]).find_first_not_of("0123456789") == std::string_view::npos) {
+        runs = std::stoi(argv[3]);
+        first_name = 4;
+    }
+    if (runs < 7) {
+        std::fprintf(stderr, "at least 7 runs\n");
+        return 2;
+    }
+    std::vector<std::string> names(argv + first_name, argv + argc);
+    if (names.empty()) names = {"dirtraverse", "bytes"};
+    std::vector<RawCompare> compares;
+    for (const std::string& name : names) {
+        compares.push_back(named_compare(name));
+        if (compares.back() == nullptr) {
+            std::fprintf(stderr, "no compare named %s (%s)\n", name.c_str(), kCompareNames);
+            return 2;
+        }
+    }
+    std::printf("std::sort of %zu paths (%s), %d runs, the compares interleaved:\n\n", paths.size(), argv[2], runs);
+    std::vector<std::vector<double>> ms(compares.size());
+    std::vector<std::string_view> views;
+    for (int run = 0; run < runs; ++run) {
+        std::printf("run %d:", run + 1);
+        for (std::size_t k = 0; k < compares.size(); ++k) {
+            const std::size_t c = run % 2 == 0 ? k : compares.size() - 1 - k;
+            const RawCompare compare = compares[c];
+            views.assign(paths.begin(), paths.end());
+            const auto start = std::chrono::steady_clock::now();
+            std::sort(views.begin(), views.end(), [compare](std::string_view a, std::string_view b) {
+                return compare(reinterpret_cast<const unsigned char*>(a.data()), a.size(),
+                               reinterpret_cast<const unsigned char*>(b.data()), b.size()) < 0;
+            });
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            benchmark::DoNotOptimize(views.data());
+            ms[c].push_back(took.count());
+            std::printf(" %s %.1f ms", names[c].c_str(), took.count());
+        }
+        std::printf("\n");
+    }
+    std::printf("\ncomparisons (one more sort each, untimed):");
+    for (std::size_t c = 0; c < compares.size(); ++c) {
+        const RawCompare compare = compares[c];
+        std::size_t count = 0;
+        views.assign(paths.begin(), paths.end());
+        std::sort(views.begin(), views.end(), [compare, &count](std::string_view a, std::string_view b) {
+            ++count;
+            return compare(reinterpret_cast<const unsigned char*>(a.data()), a.size(),
+                           reinterpret_cast<const unsigned char*>(b.data()), b.size()) < 0;
+        });
+        std::printf(" %s %zu", names[c].c_str(), count);
+    }
+    std::printf("\n\n");
+    const double floor = median(ms.back());
+    for (std::size_t c = 0; c < compares.size(); ++c) {
+        std::printf("median %-12s %9.1f ms", names[c].c_str(), median(ms[c]));
+        if (c + 1 < compares.size()) std::printf("   ratio to %s %.3f", names.back().c_str(), median(ms[c]) / floor);
+        std::printf("\n");
+    }
+    return 0;
+}
+
 }  // namespace
 }  // namespace quorvel_bench
 
 int main(int argc, char** argv) {
     using namespace quorvel_bench;
+    if (argc >= 2 && std::string_view(argv[1]) == "median") return median_mode(argc, argv);
     benchmark::Initialize(&argc, argv);
+    std::vector<std::string> sets = {"realistic_10k", "realistic_100k", "realistic_1M", "adversarial_100k"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--corpus" && i + 1 < argc && std::string_view(argv[i + 1]).find('=') != std::string_view::npos) {
+            const std::string spec = argv[++i];
+            const std::string name = spec.substr(0, spec.find('='));
+            const std::string file = spec.substr(spec.find('=') + 1);
+            if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+                std::fclose(f);
+                corpus_files()[name] = file;
+                sets.push_back(name);
+            } else {
+                std::printf("no corpus %s: sort/%s skipped\n", file.c_str(), name.c_str());
+            }
+        } else {
+            std::fprintf(stderr, "usage: %s [benchmark flags] [--corpus NAME=FILE]... | median FILE [RUNS] "
+                         "[COMPARE...]\n", argv[0]);
+            return 2;
+        }
+    }
     const int rounds = 3;
-    const char* sets[] = {"realistic_10k", "realistic_100k", "realistic_1M", "adversarial_100k"};
     for (int round = 0; round < rounds; ++round) {
         const std::string r = "/round" + std::to_string(round);
-        for (const char* set : sets) {
-            benchmark::RegisterBenchmark(("sort/" + std::string(set) + "/dirtraverse" + r).c_str(), sort_set,
-                                         std::string(set), &dirtraverse)->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("sort/" + std::string(set) + "/bytes" + r).c_str(), sort_set,
-                                         std::string(set), &bytes)->Unit(benchmark::kMillisecond);
+        for (const std::string& set : sets) {
+            benchmark::RegisterBenchmark(("sort/" + set + "/dirtraverse" + r).c_str(), sort_set, set, &dirtraverse)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("sort/" + set + "/bytes" + r).c_str(), sort_set, set, &bytes)
+                ->Unit(benchmark::kMillisecond);
         }
         for (const char* collation : {"DIRTRAVERSE", "BYTES", "BINARY"}) {
             benchmark::RegisterBenchmark(("sql/order_by_1M/" + std::string(collation) + r).c_str(), sql_order,
@@ -251,10 +364,9 @@ int main(int argc, char** argv) {
     std::printf("| %-50s | %13s | %13s | %6s | %-8s |\n", "measurement", "this", "floor", "ratio", "target");
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(52, '-').c_str(), std::string(15, '-').c_str(),
                 std::string(15, '-').c_str(), std::string(8, '-').c_str(), std::string(10, '-').c_str());
-    for (const char* set : sets) {
-        const std::string s = std::string("sort/") + set + "/";
-        print_ratio(reporter, "std::sort " + std::string(set) + ": DIRTRAVERSE / bytes", s + "dirtraverse",
-                    s + "bytes", "");
+    for (const std::string& set : sets) {
+        const std::string s = "sort/" + set + "/";
+        print_ratio(reporter, "std::sort " + set + ": DIRTRAVERSE / bytes", s + "dirtraverse", s + "bytes", "");
     }
     for (const char* stmt : {"order_by_1M", "create_index_1M"}) {
         const std::string s = std::string("sql/") + stmt + "/";

@@ -1,4 +1,4 @@
-# Install rules and the Windows packages (make package).
+# Install rules (make package builds the packages from them).
 #
 #   cmake --install build/release --prefix PREFIX
 #     PREFIX/LIBDIR/quorvel_sqlite_ext.so (.dll)   the loadable module
@@ -11,8 +11,8 @@
 # where the dynamic loader, and so SQLite's `.load quorvel_sqlite_ext`, finds
 # the module by its bare name; elsewhere lib.
 #
-# The Debian packages are built by packaging/debian/build-debs.sh; CPack
-# builds a .zip of each Windows build, named with the project's version.
+# The Debian packages are built by packaging/debian/build-debs.sh, the .zip
+# of each Windows build from this install by packaging/windows/build-zip.sh.
 include(GNUInstallDirs)
 set(QUORVEL_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR} CACHE STRING
   "Where the module and the static library go, under the prefix")
@@ -27,20 +27,3 @@ install(TARGETS quorvel_sqlite_ext_static ARCHIVE DESTINATION ${QUORVEL_INSTALL_
 install(FILES ${PROJECT_SOURCE_DIR}/include/quorvel_sqlite_ext.h DESTINATION include)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/USAGE.txt
   DESTINATION ${QUORVEL_INSTALL_DOCDIR})
-
-if(WIN32)
-  set(CPACK_PACKAGE_NAME quorvel_sqlite_ext)
-  set(CPACK_PACKAGE_VENDOR "quorvel")
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-  set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
-  set(CPACK_GENERATOR ZIP)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(CPACK_SYSTEM_NAME windows-x64)
-  else()
-    set(CPACK_SYSTEM_NAME windows-x86)
-  endif()
-  set(CPACK_PACKAGE_FILE_NAME quorvel_sqlite_ext-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-  include(CPack)
-endif()

@@ -19,7 +19,8 @@ if(QUORVEL_SQLITE_AMALGAMATION_DIR)
   endforeach()
   target_include_directories(quorvel_sqlite_headers SYSTEM INTERFACE "${QUORVEL_SQLITE_AMALGAMATION_DIR}")
 
-  add_library(quorvel_sqlite STATIC "${QUORVEL_SQLITE_AMALGAMATION_DIR}/sqlite3.c")
+  # Built only for what links it (tests, benchmarks), not with the module.
+  add_library(quorvel_sqlite STATIC EXCLUDE_FROM_ALL "${QUORVEL_SQLITE_AMALGAMATION_DIR}/sqlite3.c")
   target_include_directories(quorvel_sqlite SYSTEM PUBLIC "${QUORVEL_SQLITE_AMALGAMATION_DIR}")
   target_compile_definitions(quorvel_sqlite PRIVATE
     SQLITE_THREADSAFE=1 SQLITE_ENABLE_COLUMN_METADATA SQLITE_DQS=0)

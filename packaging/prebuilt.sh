@@ -1,6 +1,22 @@
-# Sourced by the package scripts: the project's version and the prebuilt
+# Sourced by the package scripts: the project's version, the prebuilt
 # module of each build, stripped, as the npm package and the wheels ship
-# them. Expects $root, the repository root.
+# them, and the time every package records. Expects $root, the repository
+# root.
+
+# SOURCE_DATE_EPOCH: the time of the last commit, for every timestamp in the
+# packages (dpkg-deb, the wheels and the .zips read it; npm pack writes a
+# fixed one), so that a commit builds to the same bytes at any time. A value
+# already set is kept (a tree without its git history needs one).
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" != "$(cd "$root" && pwd -P)" ]; then
+    echo "$root is not a git checkout: set SOURCE_DATE_EPOCH to the commit's time" >&2
+    return 1
+  fi
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
+fi
+export SOURCE_DATE_EPOCH
+# The modes of the files the scripts write, whatever the builder's umask.
+umask 022
 
 # project_version BUILD_DIR: the version CMake configured in BUILD_DIR.
 project_version() {

@@ -5,42 +5,68 @@
 # only those that are missing (idempotent). Groups:
 #   base      compilers, CMake, Ninja, SQLite headers and shell, GoogleTest
 #   sanitize  clang and its sanitizer / libFuzzer runtimes
-#   bench     Google Benchmark and valgrind (callgrind)
-#   windows   the MinGW-w64 cross compilers and Wine (32- and 64-bit)
+#   bench     Google Benchmark, valgrind (callgrind), apt-file (Debian's
+#             Contents index, a corpus) and Node.js with npm as for
+#             clients (the node_modules corpus)
+#   windows   the MinGW-w64 cross compilers and Wine (32- and 64-bit), and
+#             python3-pefile for the DLLs' version resource check
 #   arm64     the aarch64 cross compiler and qemu-user to run its tests
 #   x86       the i686 Linux cross compiler (its runtime libraries and
 #             loader run the 32-bit tests on this x86-64 kernel)
 #   dqlite    libdqlite, Go and go-dqlite's sources, for the dqlite node
 #   package   the tools that build and check the packages (dpkg, lintian,
-#             Debian's Python build tools, venv and apsw for the wheels)
+#             Debian's Python build tools, venv and apsw for the wheels,
+#             musl-gcc for the musl host)
 #   clients   Debian's Python 3 with APSW, sqlite-utils, litecli, and Node.js
-#             with npm, for the client tests
-#             (Node.js only if no node/npm is on PATH: an installed Node.js
-#             is kept)
+#             with npm, for the client tests: a Node.js 20 or later on PATH
+#             is kept; without one, a checked Node.js 22 (below)
+#   hosts     the other hosts of docs/clients.md: Go with mattn's
+#             go-sqlite3, Java with sqlite-jdbc, Ruby, PHP 8.2, Perl's
+#             DBD::SQLite and Tcl's sqlite3 package
 # Without arguments: base.
+#
+# A lock that another package manager holds (another install, unattended
+# upgrades) is waited for, up to QUORVEL_APT_LOCK_WAIT seconds (default
+# 900), instead of failing: apt-get install waits itself
+# (DPkg::Lock::Timeout), and apt-get update, dpkg --add-architecture and any
+# lock apt-get does not wait for are tried again every 2 s.
+#
+# Node.js: Debian's is 18, older than better-sqlite3 12 accepts (20 and
+# later). Where no Node.js 20 or later is on PATH, the npm registry's
+# Node.js 22 for linux-x64, the tarball checked against scripts/node22.sha256
+# as scripts/fetch-node22.sh checks it, goes into QUORVEL_NODE_PREFIX
+# (default /usr/local: bin/node, and include/node for native modules);
+# Debian's npm, if no npm is on PATH, downloads it and then runs on it.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 declare -A packages=(
   [base]="build-essential cmake ninja-build pkg-config libsqlite3-dev sqlite3 libgtest-dev googletest binutils"
   [sanitize]="clang libclang-rt-14-dev llvm"
-  [bench]="libbenchmark-dev valgrind"
-  [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386"
+  [bench]="libbenchmark-dev valgrind apt-file"
+  [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 python3-pefile"
   [arm64]="g++-aarch64-linux-gnu qemu-user"
   [x86]="g++-i686-linux-gnu"
   [dqlite]="libdqlite-dev libraft-dev golang-go golang-github-canonical-go-dqlite-dev python3"
-  [package]="dpkg unzip lintian file xz-utils python3-build python3-setuptools python3-wheel python3-venv python3-pip python3-apsw"
+  [package]="dpkg unzip lintian file xz-utils python3-build python3-setuptools python3-wheel python3-venv python3-pip python3-apsw musl-tools"
   [clients]="python3 python3-apsw sqlite-utils litecli"
+  [hosts]="golang-go golang-github-mattn-go-sqlite3-dev openjdk-17-jdk-headless libxerial-sqlite-jdbc-java ruby ruby-sqlite3 php8.2-cli php8.2-sqlite3 libdbd-sqlite3-perl tcl libsqlite3-tcl"
 )
 
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(base)
 
 wanted=()
+need_node=0
 for group in "${groups[@]}"; do
   [ -n "${packages[$group]+x}" ] || { echo "unknown group: $group" >&2; exit 2; }
   for pkg in ${packages[$group]}; do wanted+=("$pkg"); done
-  if [ "$group" = clients ] && ! { command -v node && command -v npm; } >/dev/null; then
-    wanted+=(nodejs npm)
+  if { [ "$group" = clients ] || [ "$group" = bench ]; } &&
+     [ "$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)" -lt 20 ]; then
+    need_node=1
+  fi
+  if { [ "$group" = clients ] || [ "$group" = bench ]; } && ! command -v npm >/dev/null; then
+    wanted+=(npm)
   fi
 done
 
@@ -50,13 +76,52 @@ for pkg in "${wanted[@]}"; do
     missing+=("$pkg")
   fi
 done
-[ ${#missing[@]} -gt 0 ] || exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo dpkg --add-architecture i386
+lock_wait=${QUORVEL_APT_LOCK_WAIT:-900}
+locked='Could not get lock|Unable to lock|Unable to acquire the dpkg frontend lock|locked by another process'
+
+# waiting COMMAND...: runs COMMAND, again every 2 s while it fails on a lock
+# held by another process, until lock_wait seconds have passed. Its output
+# is shown when it fails.
+waiting() {
+  local deadline=$((SECONDS + lock_wait)) log status said=""
+  log=$(mktemp)
+  while :; do
+    status=0
+    "$@" >"$log" 2>&1 || status=$?
+    if [ $status -eq 0 ] || ! grep -qE "$locked" "$log" || [ $SECONDS -ge $deadline ]; then break; fi
+    [ -n "$said" ] || echo "$(grep -m1 -oE "($locked)[^.]*" "$log"): waiting for it, up to ${lock_wait} s" >&2
+    said=1
+    sleep 2
+  done
+  [ $status -eq 0 ] || cat "$log" >&2
+  rm -f "$log"
+  return $status
+}
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    waiting $sudo dpkg --add-architecture i386
+  fi
+  echo "installing: ${missing[*]}"
+  waiting $sudo apt-get update -qq
+  waiting $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout="$lock_wait" "${missing[@]}"
 fi
-echo "installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+if [ "$need_node" = 1 ]; then
+  prefix=${QUORVEL_NODE_PREFIX:-/usr/local}
+  [ "$(uname -m)" = x86_64 ] ||
+    { echo "no checked Node.js for $(uname -m): install Node.js 20 or later" >&2; exit 1; }
+  version=$(sed -n 's/^[0-9a-f]*  node-linux-x64-\(.*\)\.tgz$/\1/p' "$here/node22.sha256")
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  echo "no Node.js 20 or later on PATH: installing the checked Node.js $version into $prefix"
+  verified=$("$here/npm-pack-verified.sh" node-linux-x64 "$version" "$here/node22.sha256" "$work")
+  read -r tarball sha <<<"$verified"
+  $sudo mkdir -p "$prefix"
+  $sudo tar -xzf "$tarball" -C "$prefix" --strip-components=1 --no-same-owner package/bin package/include package/share
+  echo "Node.js $("$prefix/bin/node" --version) in $prefix/bin ($(basename "$tarball") $sha)"
+fi

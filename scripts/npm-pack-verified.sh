@@ -3,13 +3,14 @@
 #
 # Downloads the npm registry's tarball of NAME@VERSION with `npm pack` into
 # DIR and checks it against the SHA-256 recorded for NAME-VERSION.tgz in the
-# file CHECKSUMS (lines "SHA256  FILE", as sha256sum writes them). Prints the
+# file CHECKSUMS (lines "SHA256  FILE", as sha256sum writes them; npm names
+# the tarball of @SCOPE/NAME SCOPE-NAME-VERSION.tgz). Prints the
 # tarball's path and its SHA-256; fails, and removes the tarball, on any
 # mismatch or when none is recorded. Nothing from the registry is used
 # before this check.
 set -euo pipefail
 name=$1 version=$2 checksums=$3 dir=$4
-tarball=$name-$version.tgz
+tarball=$(printf %s "${name#@}" | tr / -)-$version.tgz
 (cd "$dir" && npm pack --silent "$name@$version" >/dev/null)
 expected=$(awk -v f="$tarball" '$2 == f {print $1}' "$checksums")
 actual=$(sha256sum "$dir/$tarball" | awk '{print $1}')

@@ -52,8 +52,12 @@ build_deb() {
   local tree=$1 package=$2 section=$3 depends=$4 synopsis=$5 description=$6
   install -d "$tree/DEBIAN"
   (cd "$tree" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$tree/DEBIAN/md5sums"
+  # Installed-Size as dpkg-gencontrol counts it, from the files' sizes (each
+  # rounded up to a KiB, and a KiB per directory), not from the blocks of
+  # the build's file system, so that it is the same on every machine.
   local size
-  size=$(du -sk --exclude=DEBIAN "$tree" | cut -f1)
+  size=$(find "$tree" -path "$tree/DEBIAN" -prune -o -mindepth 1 \( -type f -printf '%s\n' -o -type d -printf '1024\n' \) |
+    awk '{ kib += int(($1 + 1023) / 1024) } END { print kib }')
   {
     echo "Package: $package"
     echo "Source: quorvel-sqlite-ext"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# build-npm.sh OUT_DIR
+# build-npm.sh OUT_DIR [BUILD...]
 #
 # The npm package quorvel-sqlite-ext, one tarball holding the prebuilt module
 # of every platform (from build/release, build/linux-arm64, build/windows-x64
 # and build/windows-x86, each stripped) under prebuilds/PLATFORM-ARCH/, with
 # the CommonJS and ESM loaders and their types. Written as OUT_DIR/
-# quorvel-sqlite-ext-VERSION.tgz by `npm pack`.
+# quorvel-sqlite-ext-VERSION.tgz by `npm pack`. With BUILD arguments (release,
+# linux-arm64, windows-x64, windows-x86), only those builds' modules, for
+# tests that need no other (`make test-hosts` takes release alone).
 set -euo pipefail
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,10 +17,18 @@ version=$(project_version "$root/build/release")
 stage=$root/build/npm-package
 rm -rf "$stage"
 mkdir -p "$stage"
-stage_module release "$stage/prebuilds/linux-x64"
-stage_module linux-arm64 "$stage/prebuilds/linux-arm64"
-stage_module windows-x64 "$stage/prebuilds/win32-x64"
-stage_module windows-x86 "$stage/prebuilds/win32-ia32"
+builds=("${@:2}")
+[ ${#builds[@]} -gt 0 ] || builds=(release linux-arm64 windows-x64 windows-x86)
+for build in "${builds[@]}"; do
+  case "$build" in
+    release) platform=linux-x64 ;;
+    linux-arm64) platform=linux-arm64 ;;
+    windows-x64) platform=win32-x64 ;;
+    windows-x86) platform=win32-ia32 ;;
+    *) echo "unknown build: $build" >&2; exit 2 ;;
+  esac
+  stage_module "$build" "$stage/prebuilds/$platform"
+done
 
 sed "s/@PROJECT_VERSION@/$version/" "$here/package.json.in" >"$stage/package.json"
 cp "$here"/index.js "$here"/index.mjs "$here"/index.d.ts "$here"/index.d.mts "$here"/README.md "$root/LICENSE" "$stage/"

@@ -7,6 +7,8 @@
 #
 #   py3-none-manylinux_2_17_x86_64    build/release
 #   py3-none-manylinux_2_17_aarch64   build/linux-arm64
+#   py3-none-musllinux_1_1_x86_64     build/release      (the manylinux modules: they
+#   py3-none-musllinux_1_1_aarch64    build/linux-arm64   need only memchr and strchr)
 #   py3-none-win_amd64                build/windows-x64
 #   py3-none-win32                    build/windows-x86
 set -euo pipefail
@@ -32,6 +34,8 @@ wheel() {
 }
 wheel manylinux_2_17_x86_64 release
 wheel manylinux_2_17_aarch64 linux-arm64
+wheel musllinux_1_1_x86_64 release
+wheel musllinux_1_1_aarch64 linux-arm64
 wheel win_amd64 windows-x64
 wheel win32 windows-x86
 ls "$out"/quorvel_sqlite_ext-"$version"-*.whl

@@ -16,10 +16,28 @@ repository root, against the release build:
     c-static compiled with cc against build/release/libquorvel_sqlite_ext.a
     shell    bash
     package  bash, after `make package` (run by `make test-package` only)
+    dist     bash, after `make dist` (run by `make test-reproducible` only)
     sql      the sqlite3 shell, with the module loaded by .load
 
+and the hosts that `make test-hosts` installs and runs (kind "hosts" runs
+all of them):
+
+    go        a main package, `go run` with Debian's Go and mattn's go-sqlite3
+              (GOPATH mode, offline)
+    go-static the same, built by cgo with -Iinclude and
+              build/release/libquorvel_sqlite_ext.a
+    java      a source file, `java -cp /usr/share/java/sqlite-jdbc.jar`
+    ruby      Debian's ruby, with ruby-sqlite3
+    php       a file, `php -d sqlite3.extension_dir=$PWD/build/release`
+    perl      Debian's perl, with DBD::SQLite
+    tcl       a file, tclsh, with Debian's libsqlite3-tcl
+    bun       a file, Bun from build/third_party/bun
+    deno      a file, `deno run --allow-ffi`, Deno from build/third_party/deno
+    libsql    node, with libSQL's binding from build/libsql
+
 Usage: readme_snippets.py KIND [FILE]
-KIND "all" runs every snippet of FILE (default README.md) but the package ones.
+KIND "all" runs every snippet of FILE (default README.md) but the package and
+the host and dist ones.
 Prints one line per snippet and "N passed, N failed"; exits 1 on any failure
 or when FILE has no snippet of that kind.
 """
@@ -31,6 +49,10 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MODULE = "./build/release/quorvel_sqlite_ext"
+HOSTS = ("go", "go-static", "java", "ruby", "php", "perl", "tcl", "bun", "deno", "libsql")
+# The file each host runs its snippet from (the others take it as an argument).
+HOST_FILES = {"go": "main.go", "go-static": "main.go", "java": "Main.java", "php": "app.php",
+              "tcl": "app.tcl", "bun": "app.js", "deno": "app.mjs"}
 
 
 def snippets(text, kind):
@@ -39,7 +61,9 @@ def snippets(text, kind):
         r"(?:\s*Output:\n```[^\n]*\n(?P<output>.*?)```\n)?",
         re.S)
     for m in pattern.finditer(text):
-        if kind == m.group("kind") or (kind == "all" and m.group("kind") != "package"):
+        found = m.group("kind")
+        if kind == found or (kind == "all" and found not in ("package", "dist") and found not in HOSTS) \
+                or (kind == "hosts" and found in HOSTS):
             line = text.count("\n", 0, m.start()) + 1
             yield line, m.group("kind"), m.group("code"), m.group("output")
 
@@ -69,7 +93,9 @@ def run(kind, code):
             if compiled.returncode != 0:
                 return compiled.returncode, compiled.stdout + compiled.stderr
             cmd = [binary]
-        elif kind in ("shell", "package"):
+        elif kind in HOSTS:
+            cmd = host_command(kind, code, tmp, env)
+        elif kind in ("shell", "package", "dist"):
             cmd = ["bash", "-euo", "pipefail", "-c", code]
         elif kind == "sql":
             cmd = ["sqlite3", "-batch", ":memory:", "-cmd", ".load " + MODULE]
@@ -78,6 +104,37 @@ def run(kind, code):
         result = subprocess.run(cmd, cwd=ROOT, env=env, capture_output=True, text=True,
                                 input=code if kind == "sql" else None, timeout=120)
         return result.returncode, result.stdout + result.stderr
+
+
+def host_command(kind, code, tmp, env):
+    if kind in HOST_FILES:
+        source = os.path.join(tmp, HOST_FILES[kind])
+        with open(source, "w") as f:
+            f.write(code)
+    if kind in ("go", "go-static"):
+        env.update(GO111MODULE="off", GOPATH="/usr/share/gocode", GOFLAGS="",
+                   GOCACHE=os.path.join(ROOT, "build", "hosts", "gocache"))
+        if kind == "go-static":
+            env.update(CGO_CFLAGS="-I" + os.path.join(ROOT, "include"),
+                       CGO_LDFLAGS=os.path.join(ROOT, "build", "release", "libquorvel_sqlite_ext.a"))
+        return ["go", "run", source]
+    if kind == "java":
+        return ["java", "-cp", "/usr/share/java/sqlite-jdbc.jar", source]
+    if kind == "ruby":
+        return ["ruby", "-e", code]
+    if kind == "php":
+        return ["php", "-d", "sqlite3.extension_dir=" + os.path.join(ROOT, "build", "release"), source]
+    if kind == "perl":
+        return ["perl", "-e", code]
+    if kind == "tcl":
+        return ["tclsh", source]
+    if kind == "bun":
+        return [os.path.join(ROOT, "build", "third_party", "bun", "bun"), source]
+    if kind == "deno":
+        env.update(DENO_DIR=os.path.join(tmp, "deno"), DENO_NO_UPDATE_CHECK="1", NO_COLOR="1")
+        return [os.path.join(ROOT, "build", "third_party", "deno", "deno"), "run", "--allow-ffi", source]
+    env["NODE_PATH"] = os.path.join(ROOT, "build", "libsql", "node_modules")
+    return ["node", "-e", code]
 
 
 def main():

@@ -1,11 +1,35 @@
-// A database made once with an index on a DIRTRAVERSE column
-// (tests/fixtures/frozen_index.db, opened read-only) must still be intact and
-// searchable with today's module, in the order it was stored in.
+// The frozen fixtures through SQLite, with today's module loaded: the frozen
+// list of values (tests/fixtures/frozen_order.txt) sorted and indexed in
+// exactly its committed order, and a database made once with an index on a
+// DIRTRAVERSE column (tests/fixtures/frozen_index.db, opened read-only)
+// still intact and searchable, in the order it was stored in.
 #include "frozen_order.hpp"
 #include "test_support.hpp"
 
+#include <algorithm>
+#include <random>
+
 namespace quorvel_test {
 namespace {
+
+TEST(FrozenOrder, SqliteSortsAndIndexesTheListInItsCommittedOrder) {
+    const auto frozen = read_frozen_order();
+    ASSERT_GT(frozen.size(), 2000u) << "cannot read " << frozen_fixture("frozen_order.txt");
+    auto shuffled = frozen;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    Db db;
+    db.load_or_fail();
+    db.exec("CREATE TABLE t(p TEXT)");
+    db.insert_texts("INSERT INTO t VALUES (?1)", shuffled);
+    EXPECT_TRUE(db.column("SELECT p FROM t ORDER BY p COLLATE DIRTRAVERSE") == frozen) << "the sorter's order";
+    // Every value of the list is distinct under the order: a UNIQUE index
+    // takes them all, and walking it gives the list.
+    db.exec("CREATE UNIQUE INDEX t_p ON t(p COLLATE DIRTRAVERSE)");
+    EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok");
+    EXPECT_TRUE(db.column("SELECT p FROM t INDEXED BY t_p WHERE p COLLATE DIRTRAVERSE >= '' "
+                          "ORDER BY p COLLATE DIRTRAVERSE") == frozen)
+        << "the index's order";
+}
 
 TEST(FrozenIndex, StoredIndexIsIntactInTodaysOrder) {
     sqlite3* raw = nullptr;

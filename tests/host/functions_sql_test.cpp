@@ -88,6 +88,7 @@ TEST(ServerPathSql, SqliteRefusesOtherArgumentCounts) {
 }
 
 TEST(ServerPathSql, RegisteredWithOneArgumentUtf8AndNotDeterministic) {
+    QUORVEL_NEEDS_SQLITE(3030000, "pragma_function_list");
     Db db;
     db.load_or_fail();
     const auto rows = db.column(

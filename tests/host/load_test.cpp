@@ -29,8 +29,8 @@ std::set<std::string> added(const std::set<std::string>& before, const std::set<
 
 // All three objects answer as they should.
 void expect_objects_work(const Db& db) {
-    EXPECT_EQ(db.value("WITH t(p) AS (VALUES ('/a/x'), ('/b'), ('/a')) "
-                       "SELECT group_concat(p, ' ') FROM (SELECT p FROM t ORDER BY p COLLATE DIRTRAVERSE)"),
+    EXPECT_EQ(db.value("SELECT group_concat(p, ' ') FROM (SELECT p FROM "
+                       "(SELECT '/a/x' AS p UNION ALL SELECT '/b' UNION ALL SELECT '/a') ORDER BY p COLLATE DIRTRAVERSE)"),
               "/a /b /a/x");
     EXPECT_EQ(db.value("SELECT server_path_ns('12:/a')"), "12");
     EXPECT_EQ(db.value("SELECT server_path_rel('12:/a')"), "/a");
@@ -43,6 +43,11 @@ class LoadByEntryPoint : public testing::TestWithParam<const char*> {};
 
 TEST_P(LoadByEntryPoint, AddsExactlyTheModulesObjects) {
     Db db;
+    if (sqlite3_libversion_number() < 3030000) {  // no way to list the functions
+        db.load_or_fail(GetParam());
+        expect_objects_work(db);
+        QUORVEL_NEEDS_SQLITE(3030000, "listing what the load added (pragma_function_list)");
+    }
     const auto collations_before = collations(db);
     const auto functions_before = functions(db);
     ASSERT_EQ(collations_before.count("DIRTRAVERSE"), 0u);

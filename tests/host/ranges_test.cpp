@@ -96,17 +96,18 @@ struct Layout {
     const char* name;
     const char* schema;
     const char* path;  // the column as the queries write it
+    int since;         // the first SQLite that has it, as sqlite3_libversion_number() counts
 };
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
 const Layout kLayouts[] = {
     {"column declared COLLATE DIRTRAVERSE", "CREATE TABLE t(path TEXT COLLATE DIRTRAVERSE PRIMARY KEY, size INT)",
-     "path"},
+     "path", 0},
     {"WITHOUT ROWID primary key",
-     "CREATE TABLE t(path TEXT COLLATE DIRTRAVERSE PRIMARY KEY, size INT) WITHOUT ROWID", "path"},
+     "CREATE TABLE t(path TEXT COLLATE DIRTRAVERSE PRIMARY KEY, size INT) WITHOUT ROWID", "path", 3008002},
     {"index on a plain column", "CREATE TABLE t(path TEXT, size INT); CREATE INDEX t_path ON t(path COLLATE DIRTRAVERSE)",
-     "path COLLATE DIRTRAVERSE"},
+     "path COLLATE DIRTRAVERSE", 0},
 };
 
 struct Range {
@@ -149,6 +150,7 @@ class RangeQueries : public testing::TestWithParam<Layout> {};
 
 TEST_P(RangeQueries, EveryDirectorysEntriesAndSubtreeAreOneRange) {
     const Layout& layout = GetParam();
+    QUORVEL_NEEDS_SQLITE(layout.since, layout.name);
     for (std::uint64_t seed = 1; seed <= 6; ++seed) {
         const Tree tree = random_tree(seed);
         Db db;
@@ -178,13 +180,17 @@ TEST_P(RangeQueries, EveryDirectorysEntriesAndSubtreeAreOneRange) {
 
 TEST_P(RangeQueries, RunAsARangeSearchOfTheIndex) {
     const Layout& layout = GetParam();
+    QUORVEL_NEEDS_SQLITE(layout.since, layout.name);
     Db db;
     db.load_or_fail();
     db.exec(layout.schema);
     const Range range = range_queries(layout);
     for (const std::string& sql : {range.entries, range.subtree}) {
         const std::string plan = query_plan(db, sql);
-        EXPECT_NE(plan.find("SEARCH t USING"), std::string::npos) << plan;
+        // Before 3.36 the plan reads "SEARCH TABLE t USING ...".
+        EXPECT_TRUE(plan.find("SEARCH t USING") != std::string::npos ||
+                    plan.find("SEARCH TABLE t USING") != std::string::npos)
+            << plan;
         EXPECT_NE(plan.find("(path>? AND path<?)"), std::string::npos) << plan;
         EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << "the index gives the order: " << plan;
     }

@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+// The sqlite3.h of 3.8 and older does not name the API table; the host suite is also
+// built against older headers (make test-sqlite-versions).
+struct sqlite3_api_routines;
+
 namespace quorvel_test {
 
 // Set by main() from --module=PATH and --probe=PATH.
@@ -80,5 +84,13 @@ using EntryPoint = int (*)(sqlite3*, char**, const sqlite3_api_routines*);
 
 // SQLite's API table, handed over by the test-only probe extension.
 const sqlite3_api_routines* sqlite_api_table();
+
+// Skips the rest of the test, naming the feature, on a SQLite older than
+// VERSION (as SQLITE_VERSION_NUMBER counts: 3016000 is 3.16.0). For the few
+// tests that need SQL or pragmas newer than the oldest SQLite tested.
+#define QUORVEL_NEEDS_SQLITE(version, feature)                                                             \
+    if (sqlite3_libversion_number() < (version))                                                        \
+    GTEST_SKIP() << feature << " needs SQLite " << (version) / 1000000 << '.' << (version) / 1000 % 1000 \
+                 << "; this is " << sqlite3_libversion()
 
 }  // namespace quorvel_test

@@ -44,6 +44,7 @@ TEST(Threads, ConnectionsLoadAndSortConcurrently) {
 TEST(Threads, SorterWorkerThreadsCallTheCompare) {
     // A sort larger than the sorter's memory, with worker threads allowed:
     // SQLite then sorts and merges spilled runs on its worker threads.
+    QUORVEL_NEEDS_SQLITE(3008007, "the sorter's worker threads (PRAGMA threads)");
     Db db("");  // a temporary on-disk database, so that the sort spills to files
     db.load_or_fail();
     db.exec("PRAGMA threads = 4; PRAGMA cache_size = 50; CREATE TABLE t(p TEXT)");

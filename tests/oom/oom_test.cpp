@@ -146,7 +146,7 @@ void run_scenario(long fail_at) {
                     {"CREATE INDEX t_p ON t(p COLLATE DIRTRAVERSE)", nullptr},
                     {"INSERT INTO t VALUES ('/a/', '0:/a/')", nullptr},
                     {"SELECT p FROM t ORDER BY p COLLATE DIRTRAVERSE", "/a /c /a/ /a/x /a/x/1 /b/z"},
-                    {"SELECT integrity_check FROM pragma_integrity_check", "ok"},
+                    {"PRAGMA integrity_check", "ok"},
                     {"SELECT server_path_ns(sp) FROM t ORDER BY rowid", "7 -2 -1 NULL 9 0"},
                     {"SELECT quote(server_path_rel(sp)) FROM t ORDER BY rowid", "'/b/z' '/a' '/' '/y' '' '/a/'"}});
 }

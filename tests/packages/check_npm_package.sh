@@ -6,8 +6,9 @@
 # it: with better-sqlite3 12.11.1 on the machine's Node.js 20 (CommonJS and
 # ESM), with node:sqlite on Node.js 22 (CommonJS and ESM), and under Wine
 # with the Windows Node.js 22 for x64 and for x86, each loading the
-# package's own DLL. Also: no install scripts, the Error on a platform
-# without a build, and the TypeScript declarations.
+# package's own DLL. Also: no install scripts, the Linux modules served on
+# musl, the Error on a platform without a build, and the TypeScript
+# declarations.
 set -euo pipefail
 tarball=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -96,6 +97,17 @@ JS
 NODE_SKIP_PLATFORM_CHECK=1 "$root/scripts/wine-run.sh" "$node22/win-x86/node.exe" arch.cjs >arch.txt 2>/dev/null || true
 got=$(tr -d '\r' <arch.txt)
 case "$got" in *prebuilds\\win32-ia32\\quorvel_sqlite_ext.dll) echo "ok    x86 picks win32-ia32" ;; *) failed "x86 path: $got" ;; esac
+
+# On musl (a Node.js built for it reports no glibc) the Linux modules serve:
+# here arm64's, as the musl host of check_musl.sh runs x64's.
+got=$(node -e '
+  const report = process.report.getReport();
+  delete report.header.glibcVersionRuntime;
+  process.report.getReport = () => report;
+  Object.defineProperty(process, "arch", { value: "arm64" });
+  try { console.log(require("quorvel-sqlite-ext").getLoadablePath()); } catch (e) { console.log(e.message); }')
+case "$got" in "$project"/node_modules/quorvel-sqlite-ext/prebuilds/linux-arm64/quorvel_sqlite_ext.so) echo "ok    linux-arm64 with musl: its module" ;;
+  *) failed "linux-arm64 with musl: $got" ;; esac
 
 # A platform without a build: an Error naming platform and architecture.
 got=$(node -e '

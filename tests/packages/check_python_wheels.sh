@@ -7,7 +7,12 @@
 # work with sqlite3 and apsw connections and leave extension loading off; a
 # Python built without extension loading (the pyenv python3 here is one)
 # must get load()'s clear error. Every wheel: its tag, its module built for
-# that platform, and for manylinux_2_17 no glibc symbol newer than 2.17.
+# that platform, and for manylinux_2_17 no glibc symbol newer than 2.17. Each
+# musllinux_1_1 wheel carries the very module of the manylinux wheel of its
+# architecture, which needs only libc.so.6 and only symbols musl's libc
+# defines (Debian's x86-64 musl; the C names are the same on aarch64, for
+# which Debian has no musl toolchain). check_musl.sh runs the x86-64 one in
+# a musl host.
 set -euo pipefail
 dist=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,10 +40,24 @@ wheel_check() {
     [ "$(printf '%s\n2.17\n' "$newest" | sort -V | tail -1)" = 2.17 ] ||
       failed "$1 wheel's module needs glibc $newest"
   esac
+  case "$1" in musllinux_1_1_*)
+    local twin=$work/manylinux_2_17_${1#musllinux_1_1_}/quorvel_sqlite_ext/$2 module=$work/$1/quorvel_sqlite_ext/$2
+    cmp -s "$module" "$twin" || failed "$1 wheel's module differs from manylinux_2_17_${1#musllinux_1_1_}'s"
+    local needed missing
+    needed=$(readelf -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+    [ "$needed" = "libc.so.6 " ] || failed "$1 wheel's module needs $needed"
+    # Strong undefined symbols of the module; symbols musl's libc defines.
+    missing=$(comm -23 <(readelf -W --dyn-syms "$module" | awk '$7 == "UND" && $5 == "GLOBAL" {sub(/@.*/, "", $8); print $8}' | sort -u) \
+                       <(readelf -W --dyn-syms "$musl_libc" | awk '$7 != "UND" && $8 != "" {print $8}' | sort -u) | tr '\n' ' ')
+    [ -z "$missing" ] || failed "$1 wheel's module needs symbols musl lacks: $missing"
+  esac
   echo "ok    $(basename "$whl")"
 }
+musl_libc=/lib/x86_64-linux-musl/libc.so
 wheel_check manylinux_2_17_x86_64 quorvel_sqlite_ext.so 'ELF 64-bit LSB shared object, x86-64'
 wheel_check manylinux_2_17_aarch64 quorvel_sqlite_ext.so 'ELF 64-bit LSB shared object, ARM aarch64'
+wheel_check musllinux_1_1_x86_64 quorvel_sqlite_ext.so 'ELF 64-bit LSB shared object, x86-64'
+wheel_check musllinux_1_1_aarch64 quorvel_sqlite_ext.so 'ELF 64-bit LSB shared object, ARM aarch64'
 wheel_check win_amd64 quorvel_sqlite_ext.dll 'PE32+ executable (DLL).*x86-64'
 wheel_check win32 quorvel_sqlite_ext.dll 'PE32 executable (DLL).*Intel 80386'
 

@@ -1,4 +1,6 @@
 -- DIRTRAVERSE through SQL. Every row: a label and 1.
+-- Written for the oldest SQLite tested, 3.7.17 (no WITH, no pragma functions;
+-- integrity_check.sql checks the index with PRAGMA integrity_check).
 CREATE TABLE t(p TEXT);
 INSERT INTO t VALUES ('/b/z'), ('/a/x/1'), ('/a/y'), ('/c'), ('/a/x'), ('/b'), ('/a');
 
@@ -35,7 +37,6 @@ SELECT 'shared NUL ends the name',
 CREATE TABLE files(path TEXT COLLATE DIRTRAVERSE PRIMARY KEY);
 INSERT INTO files SELECT p FROM t;
 INSERT INTO files VALUES ('/'), ('/a/'), ('//a'), ('/a.txt');
-SELECT 'index integrity', (SELECT integrity_check FROM pragma_integrity_check) IS 'ok';
 SELECT 'index order',
   (SELECT group_concat(path, ' ') FROM (SELECT path FROM files ORDER BY path))
   IS '/ /a /a.txt /b /c //a /a/ /a/x /a/y /a/x/1 /b/z';

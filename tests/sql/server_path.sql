@@ -1,4 +1,5 @@
 -- server_path_ns() and server_path_rel() through SQL. Every row: a label and 1.
+-- Written for the oldest SQLite tested, 3.7.17 (no WITH, no pragma functions).
 -- IS, not =, so that a NULL where a value is expected fails the row.
 SELECT 'ns of 123:/a/b', server_path_ns('123:/a/b') IS 123;
 SELECT 'rel of 123:/a/b', server_path_rel('123:/a/b') IS '/a/b';
@@ -39,9 +40,9 @@ SELECT 'a NUL ends the text', server_path_rel(CAST(x'313a2f610062' AS TEXT)) IS 
 SELECT 'non-ASCII after the colon', server_path_rel('42:/café/日本') IS '/café/日本';
 SELECT 'non-ASCII digit', server_path_ns('٣:/a') IS NULL;
 SELECT 'from a table, with the collation',
-  (WITH t(sp) AS (VALUES ('2:/b'), ('1:/a/x'), ('1:/b'), ('1:/a'))
-   SELECT group_concat(server_path_ns(sp) || server_path_rel(sp), ' ')
-   FROM (SELECT sp FROM t ORDER BY server_path_ns(sp), server_path_rel(sp) COLLATE DIRTRAVERSE))
+  (SELECT group_concat(server_path_ns(sp) || server_path_rel(sp), ' ')
+   FROM (SELECT sp FROM (SELECT '2:/b' AS sp UNION ALL SELECT '1:/a/x' UNION ALL SELECT '1:/b' UNION ALL SELECT '1:/a')
+         ORDER BY server_path_ns(sp), server_path_rel(sp) COLLATE DIRTRAVERSE))
   IS '1/a 1/b 1/a/x 2/b';
 
 -- The result must be SQLite's own copy: these reuse the argument's buffer

@@ -6,6 +6,7 @@
 #include "dirtraverse.hpp"
 #include "dirtraverse_model.hpp"
 #include "exact_buffer.hpp"
+#include "guarded_value.hpp"
 #include "printable.hpp"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,60 @@ TEST_P(DirtraverseCompare, AgreesWithTheModelWhereverTheSeparatorsAndNulsAre) {
                     }
                 }
             }
+        }
+    }
+}
+
+// Pairs of real-tree shape for the decision after the difference: a shared
+// prefix that puts the difference at every offset within a block, then a
+// name of 0 to 70 bytes, then a '/' and more, or the value's end. The
+// next '/' after the difference then lies in the block at the difference,
+// in the value's last block, between the two, or nowhere.
+std::vector<std::string> names_after_a_difference() {
+    std::vector<std::string> values;
+    for (std::size_t shift = 0; shift < 17; ++shift) {
+        const std::string prefix = "/usr/share/" + std::string(shift, 'p') + "/";
+        for (std::size_t name = 0; name <= 70; name += (name < 34 ? 1 : 6)) {
+            for (const char* after : {"", "/", "/x", "/changelog.gz", "/a/b/c/d/e/f/g/h/i/j/k"}) {
+                for (char first : {'a', 'b'}) {
+                    values.push_back(prefix + first + std::string(name, 'n') + after);
+                }
+            }
+        }
+    }
+    return values;
+}
+
+TEST_P(DirtraverseCompare, AgreesWithTheModelWhereverTheNextSeparatorIs) {
+    const auto values = names_after_a_difference();
+    // Each value against its neighbours: the same prefix, the other first
+    // byte of the name, other name lengths and other ends.
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        for (std::size_t j = i; j < values.size() && j < i + 24; ++j) {
+            ASSERT_EQ(compare(values[i], values[j]), model_compare(values[i], values[j]))
+                << printable(values[i]) << " vs " << printable(values[j]);
+            ASSERT_EQ(compare(values[j], values[i]), model_compare(values[j], values[i]))
+                << printable(values[j]) << " vs " << printable(values[i]);
+        }
+    }
+}
+
+TEST_P(DirtraverseCompare, ReadsNoByteOutsideEitherValue) {
+    // Every value directly after an unreadable page and directly before
+    // one: a load that starts before a value or ends after it faults.
+    std::mt19937_64 rng(7);
+    std::vector<std::string> values;
+    const auto shaped = names_after_a_difference();
+    for (std::size_t i = 0; i < shaped.size(); i += 3) values.push_back(shaped[i]);
+    for (int i = 0; i < 1500; ++i) values.push_back(random_value(rng, i % 2 == 0 ? 20 : 70));
+    for (std::size_t n = 0; n <= 40; ++n) values.push_back(std::string(n, 'a'));
+    for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+        for (const auto& [ga, gb] : {std::pair{quorvel_test::Guard::before, quorvel_test::Guard::after},
+                                    std::pair{quorvel_test::Guard::after, quorvel_test::Guard::before}}) {
+            const quorvel_test::GuardedValue a(values[i], ga), b(values[i + 1], gb);
+            ASSERT_EQ(GetParam().compare(a.data(), a.size(), b.data(), b.size()),
+                      model_compare(values[i], values[i + 1]))
+                << printable(values[i]) << " vs " << printable(values[i + 1]);
         }
     }
 }

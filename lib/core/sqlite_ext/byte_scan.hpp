@@ -3,8 +3,8 @@
 // any of these blocks.
 //
 // A block type B looks at B::width bytes at a time and answers with a mask
-// that marks bytes (B::lowest and B::highest turn a nonzero mask into the
-// offset of its first or last marked byte):
+// that marks bytes (B::bits_per_byte bits each; B::lowest turns a nonzero
+// mask into the offset of its first marked byte):
 //
 //   B::stops(a, b)  the bytes where a and b differ, or are both NUL: where
 //                   a byte scan of two names must stop
@@ -59,8 +59,8 @@ QUORVEL_INLINE Word load_word(const unsigned char* p) noexcept {
 }
 
 // Word-at-a-time blocks. The per-byte tests are exact: each byte's high bit
-// is computed from that byte alone (no borrow crosses into the next), so the
-// highest marked byte is as trustworthy as the lowest.
+// is computed from that byte alone (no borrow crosses into the next), so a
+// mask can be shifted to ask about the bytes from any offset on.
 template <class Word>
 struct Words {
     static constexpr std::size_t width = sizeof(Word);
@@ -87,9 +87,6 @@ struct Words {
 
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
         return static_cast<unsigned>(std::countr_zero(m)) / 8;
-    }
-    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept {
-        return (sizeof(Word) * 8 - 1 - static_cast<unsigned>(std::countl_zero(m))) / 8;
     }
 };
 
@@ -130,9 +127,6 @@ struct Sse2Block {
         return static_cast<unsigned>(std::countr_zero(m));
 #endif
     }
-    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept {
-        return 31u - static_cast<unsigned>(std::countl_zero(m));
-    }
 };
 #endif
 
@@ -160,9 +154,6 @@ struct NeonBlock {
 
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
         return static_cast<unsigned>(std::countr_zero(m)) / 4;
-    }
-    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept {
-        return (63u - static_cast<unsigned>(std::countl_zero(m))) / 4;
     }
 };
 #endif

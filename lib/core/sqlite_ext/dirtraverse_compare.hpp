@@ -24,18 +24,23 @@
 //
 // The kinds of pair a real tree gives, and where each is decided:
 //
-//   one value a prefix of the other   decide_at: the shorter first
-//   a difference at a component start
-//   or inside a name                  decide_at: the same rule for both,
-//                                     from the two bytes and goes_deeper()
-//   a NUL shared in a name            compare_levels (out of line, cold)
-//   a short value (under a block)     compare_short: the same decisions
-//                                     after a search with words
+//   one value a prefix of the other    compare_lengths: the shorter first
+//   a difference at a component start  decide(): from the two bytes and
+//   or inside a name                   whether each path goes deeper there
+//                                      (the same rule for both kinds)
+//   a NUL shared in a name             compare_levels_from (out of line)
+//   a short value (one block or less)  compare_short: a search with words,
+//                                      then the same decisions
 //
-// goes_deeper() finds a value's last '/' in its final 16 bytes: in a real
-// tree a final component is nearly always shorter than that, and whether
-// the path goes deeper is then whether that '/' lies at or after the
-// difference. A longer final name needs a search of the bytes before.
+// goes_deeper() asks one block in the usual case: the block at the
+// difference holds the next '/' of a directory component, or the value's
+// last block holds all that is left of a final component. Only a long name
+// after the difference needs more blocks. decide() asks it of the second
+// value only when the first one's answer leaves the result open (about
+// half the time on real trees).
+//
+// The usual compare calls no function but in tail position, so it saves
+// no register.
 #pragma once
 
 #include "byte_scan.hpp"

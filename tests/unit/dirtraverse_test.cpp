@@ -288,6 +288,24 @@ TEST_P(DirtraverseCompare, ReadsNoByteOutsideEitherValue) {
     }
 }
 
+TEST(Collation, EveryBuildAgreesWithTheModelThroughSqlitesLengths) {
+    // The xCompare forms take SQLite's int lengths and have their own entry
+    // into the compare; the one for this CPU is the one the module registers.
+    std::mt19937_64 rng(11);
+    std::vector<std::string> values = names_after_a_difference();
+    for (int i = 0; i < 2000; ++i) values.push_back(random_value(rng, i % 2 == 0 ? 20 : 70));
+    for (const auto& [name, collation] : quorvel_test::kCollationBuilds) {
+        SCOPED_TRACE(name);
+        for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+            const std::string& a = values[i];
+            const std::string& b = values[i + 1];
+            ASSERT_EQ(collation(nullptr, static_cast<int>(a.size()), a.data(), static_cast<int>(b.size()), b.data()),
+                      model_compare(a, b))
+                << printable(a) << " vs " << printable(b);
+        }
+    }
+}
+
 TEST(Collation, ANegativeLengthCountsAsAnEmptyValue) {
     // SQLite never passes one; the collation must not read it as a huge size.
     const char* some = "/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q";

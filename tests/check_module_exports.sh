@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# check_module_exports.sh MODULE.so [NM READELF OBJDUMP]
+# check_module_exports.sh [--stripped] MODULE.so [NM READELF OBJDUMP]
 #
 # The loadable module must export exactly its two entry points and need
 # nothing but the C library: no libstdc++, no libgcc_s, no libsqlite3. No
 # code of its own runs at load time, and nothing in the environment changes
 # what it does. On 32-bit x86, only the SSE2 build of the compare (chosen at
 # run time) uses SSE instructions. NM, READELF and OBJDUMP default to the
-# host's; a cross build passes its own.
+# host's; a cross build passes its own. --stripped: the module is a packaged
+# one, stripped of its symbol table; the checks that need it are left to the
+# build's module (the suite's module_exports test).
 set -u
+stripped=0
+if [ "${1:-}" = --stripped ]; then stripped=1; shift; fi
 module=$1
 nm=${2:-nm}
 readelf=${3:-readelf}
@@ -59,7 +63,7 @@ fi
 # ifunc resolver would bring along): the module asks the CPU itself. The
 # module as built keeps its symbol table, which these checks need.
 symbols=$("$nm" "$module" 2>/dev/null)
-if [ -z "$symbols" ]; then
+if [ -z "$symbols" ] && [ $stripped -eq 0 ]; then
   echo "FAILED: no symbol table to check (a stripped module?)" >&2
   fail=1
 fi

@@ -60,7 +60,7 @@ readelf -d "$module" | grep -q 'BIND_NOW' || failed "the module is not linked wi
 readelf -lW "$module" | grep -q 'GNU_RELRO' || failed "the module is not linked with -z relro"
 tools=()
 [ "$arch" = arm64 ] && tools=(aarch64-linux-gnu-nm aarch64-linux-gnu-readelf)
-"$here/check_module_exports.sh" "$module" "${tools[@]}" >/dev/null || failed "the packaged module's exports"
+"$here/check_module_exports.sh" --stripped "$module" "${tools[@]}" >/dev/null || failed "the packaged module's exports"
 
 # Loaded by its bare name from the multiarch directory (LD_LIBRARY_PATH
 # stands for the system's library directory of an installed package).

@@ -4,17 +4,8 @@
 # loader with the target's libraries from /usr/i686-linux-gnu, which the
 # cross compiler's own packages (libc6-i386-cross, libstdc++6-i386-cross)
 # install, so no i386 architecture is needed on the machine.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-
-set(triple i686-linux-gnu)
-set(CMAKE_C_COMPILER ${triple}-gcc)
-set(CMAKE_CXX_COMPILER ${triple}-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${triple})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(QUORVEL_LINUX_TRIPLE i686-linux-gnu)
+set(QUORVEL_LINUX_PROCESSOR i686)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross-common.cmake)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/${triple}/lib/ld-linux.so.2 --library-path /usr/${triple}/lib)

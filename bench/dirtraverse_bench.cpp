@@ -301,9 +301,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--corpus" && i + 1 < argc && std::string_view(argv[i + 1]).find('=') != std::string_view::npos) {
-            const std::string spec = argv[++i];
-            const std::string name = spec.substr(0, spec.find('='));
-            const std::string file = spec.substr(spec.find('=') + 1);
+            const std::string named_file = argv[++i];  // NAME=FILE
+            const std::string name = named_file.substr(0, named_file.find('='));
+            const std::string file = named_file.substr(named_file.find('=') + 1);
             if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
                 std::fclose(f);
                 corpus_files()[name] = file;

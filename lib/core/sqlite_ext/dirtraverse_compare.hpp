@@ -72,6 +72,8 @@ namespace {
 template <class B>
 QUORVEL_INLINE bool goes_deeper(const unsigned char* p, std::size_t rest) noexcept {
     if (rest <= B::width) return scan::any_from<B>(B::slashes(p + rest - B::width), B::width - rest);
+    // The block at p before any loop, not has_slash(): its loop set-up
+    // costs the usual pair about 7 instructions more.
     if (B::slashes(p) != 0) return true;
     // A long name: the following blocks, the last one ending the value.
     for (std::size_t i = B::width; rest - i > B::width; i += B::width) {

@@ -121,6 +121,17 @@ QUORVEL_INLINE int compare_lengths(std::size_t len_a, std::size_t len_b) noexcep
     return len_a < len_b ? -1 : (len_a > len_b ? 1 : 0);
 }
 
+// Once the search has stopped at `at` (n: the shorter length): a prefix,
+// a NUL both names hold, or a difference, decided with deeper(value,
+// length), whether that value goes deeper than the level of `at`.
+template <class Deeper>
+QUORVEL_INLINE int decide_at(const unsigned char* a, std::size_t len_a, const unsigned char* b, std::size_t len_b,
+                             std::size_t n, std::size_t at, Deeper deeper) noexcept {
+    if (at == n) return compare_lengths(len_a, len_b);
+    if (a[at] == b[at]) [[unlikely]] return compare_levels_from(a, len_a, b, len_b, at);  // a shared NUL
+    return decide(a[at], b[at], [=] { return deeper(a, len_a); }, [=] { return deeper(b, len_b); });
+}
+
 // Values of which the shorter (n bytes) has at most one block: the search
 // with words, then the same decisions for any lengths.
 template <class B>
@@ -135,25 +146,18 @@ QUORVEL_OUT_OF_LINE int compare_short(const unsigned char* a, std::size_t len_a,
     } else {
         at = scan::first_stop_bytes(a, b, n);
     }
-    if (at == n) return compare_lengths(len_a, len_b);
-    if (a[at] == b[at]) return compare_levels_from(a, len_a, b, len_b, at);  // a shared NUL
-    return decide(a[at], b[at], [=] { return goes_deeper_any<B>(a, len_a, at); },
-                  [=] { return goes_deeper_any<B>(b, len_b, at); });
+    return decide_at(a, len_a, b, len_b, n, at,
+                     [at](const unsigned char* p, std::size_t len) { return goes_deeper_any<B>(p, len, at); });
 }
 
-// Values longer than one block: the search with B's blocks, then the
-// decision from the rest of each value after the difference.
+// Values longer than one block: the search with B's blocks, then whether
+// each goes deeper from its rest after the difference.
 template <class B>
 QUORVEL_INLINE int compare_long(const unsigned char* a, std::size_t len_a, const unsigned char* b, std::size_t len_b,
                                 std::size_t n) noexcept {
     const std::size_t at = scan::first_stop<B>(a, b, n);
-    if (at == n) return compare_lengths(len_a, len_b);
-    const unsigned char* const pa = a + at;
-    const unsigned char* const pb = b + at;
-    if (*pa == *pb) [[unlikely]] return compare_levels_from(a, len_a, b, len_b, at);  // a shared NUL
-    const std::size_t rest_a = len_a - at;
-    const std::size_t rest_b = len_b - at;
-    return decide(*pa, *pb, [=] { return goes_deeper<B>(pa, rest_a); }, [=] { return goes_deeper<B>(pb, rest_b); });
+    return decide_at(a, len_a, b, len_b, n, at,
+                     [at](const unsigned char* p, std::size_t len) { return goes_deeper<B>(p + at, len - at); });
 }
 
 // The compare. The first byte of each value is never compared: the search

@@ -20,7 +20,9 @@ int g_nomem_reports = 0;
 TEST(ServerPathSql, NullTextIsReportedAsOutOfMemory) {
     g_real_api = sqlite_api_table();
     ASSERT_NE(g_real_api, nullptr);
-    sqlite3_api_routines failing = *g_real_api;
+    // One object for the process, as a library's table is.
+    static sqlite3_api_routines failing;
+    failing = *g_real_api;
     failing.value_text = [](sqlite3_value*) -> const unsigned char* { return nullptr; };
     failing.result_error_nomem = [](sqlite3_context* context) {
         ++g_nomem_reports;
@@ -43,7 +45,7 @@ TEST(ServerPathSql, NullTextIsReportedAsOutOfMemory) {
     // Non-text arguments never ask for the text.
     EXPECT_EQ(db.value("SELECT server_path_ns(5)"), "NULL");
 
-    // Every later load stores the real table again.
+    // Loaded with the real table, the functions call the real routines.
     EXPECT_EQ(entry(db, nullptr, g_real_api), SQLITE_OK);
     EXPECT_EQ(db.value("SELECT server_path_ns('1:/a')"), "1");
 }

@@ -63,33 +63,26 @@ int record_function(sqlite3* db, const char* name, int n_arg, int text_rep, void
 }
 
 // Calls the module's entry point with a copy of SQLite's table whose two
-// registration routines record; afterwards binds the real table again, so
-// that no later callback reads through the copy.
+// registration routines record. The copy is one object for the process, as
+// a library's table is: the module keeps a slot for each table it sees.
 class RecordedLoad : public testing::Test {
 protected:
     void SetUp() override {
         g_recorder = Recorder{};
         g_recorder.real = sqlite_api_table();
         ASSERT_NE(g_recorder.real, nullptr);
-        table_ = *g_recorder.real;
-        table_.create_collation = record_collation;
-        table_.create_function = record_function;
+        g_table = *g_recorder.real;
+        g_table.create_collation = record_collation;
+        g_table.create_function = record_function;
         ASSERT_TRUE(module_.loaded()) << module_path();
         entry_ = reinterpret_cast<EntryPoint>(module_.symbol("sqlite3_quorvelsqliteext_init"));
         ASSERT_NE(entry_, nullptr);
     }
-    void TearDown() override {
-        if (entry_ != nullptr && g_recorder.real != nullptr) {
-            Db scratch;
-            entry_(scratch, nullptr, g_recorder.real);
-        }
-    }
-
     // Loads through the recording table; the error slot must stay untouched.
     void load(const Db& db) {
         char sentinel[] = "sentinel";
         char* slot = sentinel;
-        EXPECT_EQ(entry_(db, &slot, &table_), SQLITE_OK);
+        EXPECT_EQ(entry_(db, &slot, &g_table), SQLITE_OK);
         EXPECT_EQ(slot, sentinel);
     }
 
@@ -100,7 +93,7 @@ protected:
         return out;
     }
 
-    sqlite3_api_routines table_{};
+    static inline sqlite3_api_routines g_table{};
     SharedLibrary module_{module_path()};
     EntryPoint entry_ = nullptr;
 };

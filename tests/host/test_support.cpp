@@ -2,12 +2,14 @@
 #include "test_support.hpp"
 
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <unistd.h>
 #endif
 
 namespace quorvel_test {
@@ -129,6 +131,39 @@ SharedLibrary::~SharedLibrary() {
 }
 void* SharedLibrary::symbol(const char* name) const { return dlsym(handle_, name); }
 #endif
+
+ModuleCopy::ModuleCopy() {
+    namespace fs = std::filesystem;
+    static int copies = 0;
+    const fs::path original(module_path());
+    const fs::path copy = fs::temp_directory_path() /
+                          ("quorvel_module_copy_" + std::to_string(
+#if defined(_WIN32)
+                                                        GetCurrentProcessId()
+#else
+                                                        getpid()
+#endif
+                                                            ) +
+                           "_" + std::to_string(++copies) + original.extension().string());
+    std::error_code error;
+    fs::copy_file(original, copy, fs::copy_options::overwrite_existing, error);
+    if (error) {
+        ADD_FAILURE() << "cannot copy " << original << " to " << copy << ": " << error.message();
+        return;
+    }
+    path_ = copy.string();
+    library_.emplace(path_);
+    entry_ = reinterpret_cast<EntryPoint>(library_->symbol("sqlite3_quorvelsqliteext_init"));
+    if (entry_ == nullptr) ADD_FAILURE() << "cannot load the copy " << path_;
+}
+
+ModuleCopy::~ModuleCopy() {
+    library_.reset();
+    if (!path_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+}
 
 const sqlite3_api_routines* sqlite_api_table() {
     // Loading the probe into a connection makes SQLite hand it the table;

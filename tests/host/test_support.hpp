@@ -82,6 +82,26 @@ private:
 
 using EntryPoint = int (*)(sqlite3*, char**, const sqlite3_api_routines*);
 
+// A private instance of the module under test: a copy of its file under a
+// name of its own in the temporary folder, loaded by the platform's loader,
+// so that its state (the API tables it has seen) starts empty whatever the
+// rest of the process has loaded. The copy is removed afterwards.
+class ModuleCopy {
+public:
+    ModuleCopy();
+    ~ModuleCopy();
+    ModuleCopy(const ModuleCopy&) = delete;
+    ModuleCopy& operator=(const ModuleCopy&) = delete;
+    const std::string& path() const { return path_; }
+    // Its sqlite3_quorvelsqliteext_init, or null (a failure is reported).
+    EntryPoint entry() const { return entry_; }
+
+private:
+    std::string path_;
+    std::optional<SharedLibrary> library_;
+    EntryPoint entry_ = nullptr;
+};
+
 // SQLite's API table, handed over by the test-only probe extension.
 const sqlite3_api_routines* sqlite_api_table();
 

@@ -1,6 +1,9 @@
 // The static build (libquorvel_sqlite_ext.a, SQLITE_CORE) linked into a
 // program the way an application does it, and the callbacks' own argument
 // check, which SQLite never lets through to the registered functions.
+// The callbacks as the static library builds them, calling the SQLite the
+// program links.
+#define SQLITE_CORE 1
 #include "quorvel_sqlite_ext.h"
 #include "sql_callbacks.hpp"
 
@@ -53,10 +56,10 @@ TEST(Callbacks, AnyOtherArgumentCountIsInvalidArguments) {
     ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
     // Registered for any number of arguments, so that SQLite passes 0 and 2.
     ASSERT_EQ(sqlite3_create_function(db, "test_ns", -1, SQLITE_UTF8, nullptr,
-                                      quorvel::server_path_ns_function, nullptr, nullptr),
+                                      quorvel::server_path_ns_function<quorvel::LinkedSqlite>, nullptr, nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_create_function(db, "test_rel", -1, SQLITE_UTF8, nullptr,
-                                      quorvel::server_path_rel_function, nullptr, nullptr),
+                                      quorvel::server_path_rel_function<quorvel::LinkedSqlite>, nullptr, nullptr),
               SQLITE_OK);
     for (const char* sql : {"SELECT test_ns()", "SELECT test_ns('1:/a', 2)", "SELECT test_rel()",
                             "SELECT test_rel('1:/a', '2:/b')", "SELECT test_ns(1, 2, 3)"}) {

@@ -20,6 +20,12 @@
 // library) only the second exists, so that several static extensions can be
 // linked into one program.
 //
+// Each SQLite library in the process hands the module its own API table,
+// and each library's connections must call only that library: the
+// functions are registered with callbacks bound to the table of the load
+// (sqlite_calls.hpp). Past eight distinct libraries, a connection gets the
+// collation but not the functions.
+//
 // The entry point always returns SQLITE_OK and never writes *pzErrMsg, even
 // when SQLite refuses a registration: reporting failure makes SQLite unmap
 // the library at once while the registrations it already accepted stay on
@@ -29,15 +35,16 @@
 // SQLITE_BUSY) leaves the first, identical, registration in place.
 #include "dirtraverse.hpp"
 #include "sql_callbacks.hpp"
+#include "sqlite_calls.hpp"
 
 #include <sqlite3ext.h>
 
-#include <atomic>
+#include <array>
+#include <cstddef>
+#include <utility>
 
 #ifdef SQLITE_CORE
 #include "quorvel_sqlite_ext.h"  // keeps the public declaration in step
-#else
-SQLITE_EXTENSION_INIT1
 #endif
 
 #if defined(_WIN32)
@@ -49,24 +56,17 @@ SQLITE_EXTENSION_INIT1
 namespace quorvel {
 namespace {
 
-// Stores SQLite's API table for the callbacks. Every load stores it, and
-// loads may run on several threads at once (one connection each). With one
-// SQLite in the process they all carry the same table, so the pointer is
-// written only when it differs, through an atomic operation: concurrent
-// loads then never write the same location unsynchronised, and a thread
-// that finds the table already stored has acquired it before its callbacks
-// read the pointer (plainly, through SQLite's macros).
-void bind_api_table(const sqlite3_api_routines* api) noexcept {
-#ifndef SQLITE_CORE
-    std::atomic_ref<const sqlite3_api_routines*> slot(sqlite3_api);
-    const sqlite3_api_routines* seen = slot.load(std::memory_order_acquire);
-    while (seen != api &&
-           !slot.compare_exchange_weak(seen, api, std::memory_order_acq_rel,
-                                       std::memory_order_acquire)) {
-    }
-#else
-    (void)api;
-#endif
+using ScalarFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+// The two function callbacks of one way of reaching SQLite.
+struct FunctionCallbacks {
+    ScalarFunction server_path_ns;
+    ScalarFunction server_path_rel;
+};
+
+template <class Sqlite>
+constexpr FunctionCallbacks callbacks_calling() {
+    return {server_path_ns_function<Sqlite>, server_path_rel_function<Sqlite>};
 }
 
 // The collation's xCompare: the build of the compare for this CPU, asked
@@ -81,22 +81,46 @@ Collation collation_for_this_load() noexcept {
 #endif
 }
 
-// Registers the three SQL objects, in this order. Results are deliberately
-// not examined: a refused registration neither stops the later ones nor
-// fails the load (see the top of this file).
-void register_sql_objects(sqlite3* db) noexcept {
-    sqlite3_create_collation(db, "DIRTRAVERSE", SQLITE_UTF8, nullptr, collation_for_this_load());
-    sqlite3_create_function(db, "server_path_ns", 1, SQLITE_UTF8, nullptr,
-                            server_path_ns_function, nullptr, nullptr);
-    sqlite3_create_function(db, "server_path_rel", 1, SQLITE_UTF8, nullptr,
-                            server_path_rel_function, nullptr, nullptr);
-}
+#ifdef SQLITE_CORE
 
-int initialise(sqlite3* db, const sqlite3_api_routines* api) noexcept {
-    bind_api_table(api);
-    register_sql_objects(db);
+int initialise(sqlite3* db, const sqlite3_api_routines* /*api*/) noexcept {
+    constexpr FunctionCallbacks functions = callbacks_calling<LinkedSqlite>();
+    // Results deliberately not examined (see the top of this file).
+    sqlite3_create_collation(db, "DIRTRAVERSE", SQLITE_UTF8, nullptr, collation_for_this_load());
+    sqlite3_create_function(db, "server_path_ns", 1, SQLITE_UTF8, nullptr, functions.server_path_ns,
+                            nullptr, nullptr);
+    sqlite3_create_function(db, "server_path_rel", 1, SQLITE_UTF8, nullptr, functions.server_path_rel,
+                            nullptr, nullptr);
     return SQLITE_OK;
 }
+
+#else
+
+// The callbacks of every slot, slot N's calling through the table in slot N.
+template <std::size_t... Slot>
+constexpr std::array<FunctionCallbacks, sizeof...(Slot)> slot_callbacks(std::index_sequence<Slot...>) {
+    return {callbacks_calling<SlotSqlite<Slot>>()...};
+}
+constexpr auto callbacks_of_slot = slot_callbacks(std::make_index_sequence<api_slot_count>{});
+
+// Registers through the table the load was handed. The collation calls no
+// SQLite routine and is registered whatever the slots say; the functions
+// only with the callbacks bound to this table's slot. Results deliberately
+// not examined (see the top of this file).
+int initialise(sqlite3* db, const sqlite3_api_routines* api) noexcept {
+    if (api == nullptr) return SQLITE_OK;  // no table: nothing can be called
+    api->create_collation(db, "DIRTRAVERSE", SQLITE_UTF8, nullptr, collation_for_this_load());
+    const auto slot = api_slot_for(api);
+    if (!slot) return SQLITE_OK;
+    const FunctionCallbacks& functions = callbacks_of_slot[*slot];
+    api->create_function(db, "server_path_ns", 1, SQLITE_UTF8, nullptr, functions.server_path_ns,
+                         nullptr, nullptr);
+    api->create_function(db, "server_path_rel", 1, SQLITE_UTF8, nullptr, functions.server_path_rel,
+                         nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+#endif
 
 }  // namespace
 }  // namespace quorvel

@@ -3,7 +3,9 @@
 #   make demo    install what is missing, build, run examples/demo.sql in the sqlite3 shell
 #   make test    install what is missing, build, run the Linux test suite
 #                (with the clients: Python's sqlite3 and APSW, sqlite-utils,
-#                litecli, better-sqlite3 on Node 20, node:sqlite on Node 22)
+#                litecli, better-sqlite3 on Node 20, node:sqlite on Node 22;
+#                and a second SQLite library in the process, built from the
+#                verified amalgamation)
 #   make build   build the release module: build/release/quorvel_sqlite_ext.so
 
 .PHONY: all build demo test deps clean
@@ -27,6 +29,8 @@ test: build
 	@scripts/install-deps.sh clients
 	@scripts/install-node-client.sh
 	@scripts/fetch-node22.sh linux-x64
+	@scripts/fetch-sqlite-amalgamation.sh
+	$(call preset,release)
 	ctest --preset release
 
 clean:

@@ -18,12 +18,14 @@ std::string g_module_path;
 std::string g_probe_path;
 std::string g_symbols_path;
 std::string g_registers;
+std::string g_second_sqlite_path;
 }  // namespace
 
 const std::string& module_path() { return g_module_path; }
 const std::string& probe_path() { return g_probe_path; }
 const std::string& module_symbols_path() { return g_symbols_path; }
 const std::string& module_registers() { return g_registers; }
+const std::string& second_sqlite_path() { return g_second_sqlite_path; }
 
 Db::Db() : Db(":memory:") {}
 
@@ -196,11 +198,12 @@ int main(int argc, char** argv) {
         if (arg.rfind("--probe=", 0) == 0) quorvel_test::g_probe_path = arg.substr(8);
         if (arg.rfind("--symbols=", 0) == 0) quorvel_test::g_symbols_path = arg.substr(10);
         if (arg.rfind("--registers=", 0) == 0) quorvel_test::g_registers = arg.substr(12);
+        if (arg.rfind("--second-sqlite=", 0) == 0) quorvel_test::g_second_sqlite_path = arg.substr(16);
     }
     // Listing the cases (CTest does, to run each on its own) needs no module.
     if (quorvel_test::g_module_path.empty() && !GTEST_FLAG_GET(list_tests)) {
         std::cerr << "usage: " << argv[0] << " --module=PATH [--probe=PATH] [--symbols=PATH]"
-                     " [--registers=BUILD] [gtest flags]\n";
+                     " [--registers=BUILD] [--second-sqlite=PATH] [gtest flags]\n";
         return 2;
     }
     std::cout << "SQLite " << sqlite3_libversion() << ", module " << quorvel_test::g_module_path << "\n";

@@ -26,6 +26,9 @@ const std::string& module_symbols_path();
 // ("portable" for the test module that registers it); empty: the build for
 // this CPU.
 const std::string& module_registers();
+// From --second-sqlite=PATH: a SQLite library of its own, beside the one
+// the tests link, for the tests of a process that carries two.
+const std::string& second_sqlite_path();
 
 class Db {
 public:

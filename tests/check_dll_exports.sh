@@ -4,7 +4,9 @@
 # The Windows DLL must export exactly its two entry points, undecorated (a
 # __stdcall export would read name@12 and SQLite's loader would not find
 # it), and import only Windows system DLLs: no libgcc, libstdc++,
-# libwinpthread or SQLite DLL. It reads nothing from the environment, has
+# libwinpthread or SQLite DLL. Its entry point is the module's own, which
+# does nothing, and it imports only C string functions; the 32-bit DLL is
+# marked NO_SEH. It reads nothing from the environment, has
 # no libgcc CPU probe (its start-up routine __cpu_indicator_init: the module
 # asks the CPU itself), and in the 32-bit DLL only the SSE2 build of the
 # compare, chosen at run time, uses SSE instructions.
@@ -30,9 +32,36 @@ for dll in $imports; do
   esac
 done
 
-imported_functions=$(printf '%s\n' "$dump" | awk '/DLL Name:/ {on=1; next} on && NF >= 3 && $1 ~ /^[0-9a-f]+$/ {print $NF}')
+imported_functions=$(printf '%s\n' "$dump" | awk '/DLL Name:/ {on=1; next} on && NF == 0 {on=0}
+  on && NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ {print $3}')
+echo "imported functions: $(echo $imported_functions)"
 if printf '%s\n' "$imported_functions" | grep -qiE '^(_w|)getenv(_s)?$|^GetEnvironmentVariable[AW]$'; then
   echo "FAILED: the DLL reads the environment" >&2
+  fail=1
+fi
+
+# Nothing runs at load or unload but an entry point that returns TRUE: no
+# C runtime start-up, which would bring constructors, TLS callbacks, locks
+# and imports such as calloc, abort or VirtualProtect. So the DLL imports
+# only the C library's string functions that the module calls, and its
+# entry point is the module's own.
+others=$(printf '%s\n' "$imported_functions" | grep -vE '^(mem|str)[a-z]+$' || true)
+if [ -n "$others" ]; then
+  echo "FAILED: imports more than the C library's string functions: $(echo $others)" >&2
+  fail=1
+fi
+image_base=$(printf '%s\n' "$dump" | awk '$1 == "ImageBase" {print $2}')
+entry_rva=$(printf '%s\n' "$dump" | awk '$1 == "AddressOfEntryPoint" {print $2}')
+entry=$("$objdump" -d --start-address=$((0x$image_base + 0x$entry_rva)) --stop-address=$((0x$image_base + 0x$entry_rva + 1)) "$module" |
+  sed -n 's/^[0-9a-f]* <\(.*\)>:$/\1/p' | head -1)
+echo "entry point: ${entry:-none}"
+case "$entry" in
+  quorvel_dll_entry|_quorvel_dll_entry@12) ;;
+  *) echo "FAILED: the entry point is not the module's own (C runtime start-up?)" >&2; fail=1 ;;
+esac
+# (The data directory's entry for thread-local storage, empty: address 0.)
+if printf '%s\n' "$dump" | grep -E 'Thread Storage Directory' | grep -qvE '^Entry [0-9a-f]+ 0+ '; then
+  echo "FAILED: the DLL has thread-local storage callbacks" >&2
   fail=1
 fi
 
@@ -47,6 +76,11 @@ if printf '%s\n' "$symbols" | grep -qE '^_*cpu_(indicator_init|model|features2)$
 fi
 
 if printf '%s\n' "$dump" | grep -qE 'Magic[[:space:]]+010b'; then  # PE32: 32-bit x86
+  # No exception handlers, and the header says so.
+  if ! printf '%s\n' "$dump" | grep -qE '^[[:space:]]+NO_SEH$'; then
+    echo "FAILED: the 32-bit DLL is not marked NO_SEH" >&2
+    fail=1
+  fi
   sse=$("$objdump" -d --no-show-raw-insn "$module" | awk '/^[0-9a-f]+ <.*>:$/ {fn = $2} /%xmm/ {print fn}' | sort -u)
   sse_elsewhere=$(printf '%s\n' "$sse" | grep -viE 'sse2' || true)
   echo "functions with SSE instructions: $(printf '%s\n' "$sse" | grep -c .), outside the SSE2 build: $(echo $sse_elsewhere)"

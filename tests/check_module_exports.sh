@@ -3,7 +3,7 @@
 #
 # The loadable module must export exactly its two entry points and need
 # nothing but the C library: no libstdc++, no libgcc_s, no libsqlite3. No
-# code of its own runs at load time, and nothing in the environment changes
+# code runs at load or unload time, and nothing in the environment changes
 # what it does. On 32-bit x86, only the SSE2 build of the compare (chosen at
 # run time) uses SSE instructions. NM, READELF and OBJDUMP default to the
 # host's; a cross build passes its own. --stripped: the module is a packaged
@@ -41,20 +41,19 @@ for lib in $needed; do
   esac
 done
 
-# No direct SQLite calls (everything goes through the API table), and no
-# code of the module's own runs at load time: the initialiser array holds
-# only the toolchain's single frame_dummy entry, so a static initialiser
-# would make it longer.
+# No direct SQLite calls (everything goes through the API table).
 if "$nm" -D --undefined-only "$module" | grep -q 'sqlite3_'; then
   echo "FAILED: calls SQLite directly instead of through the API table" >&2
   fail=1
 fi
-init_bytes=$("$readelf" -d "$module" | sed -n 's/.*(INIT_ARRAYSZ) *\([0-9]*\).*/\1/p')
-pointer_bytes=8
-"$readelf" -h "$module" | grep -q 'ELF32' && pointer_bytes=4
-echo "initialiser array: ${init_bytes:-0} bytes"
-if [ "${init_bytes:-0}" -gt "$pointer_bytes" ]; then
-  echo "FAILED: the module has static initialisers" >&2
+
+# Nothing runs at load or unload: no init or fini routine, no initialiser
+# or finaliser array (the toolchain's start files bring them, and a static
+# initialiser or destructor would fill them).
+runs_at_load=$("$readelf" -d "$module" | sed -n 's/.*(\(INIT\|FINI\|INIT_ARRAY\|FINI_ARRAY\|PREINIT_ARRAY\)).*/\1/p' | sort -u)
+echo "run at load or unload: ${runs_at_load:-nothing}"
+if [ -n "$runs_at_load" ]; then
+  echo "FAILED: the module runs code at load or unload: $(echo $runs_at_load)" >&2
   fail=1
 fi
 
@@ -67,8 +66,8 @@ if [ -z "$symbols" ] && [ $stripped -eq 0 ]; then
   echo "FAILED: no symbol table to check (a stripped module?)" >&2
   fail=1
 fi
-if "$readelf" -S -W "$module" | grep -qE ' \.(ctors|preinit_array) '; then
-  echo "FAILED: the module has a .ctors or .preinit_array section" >&2
+if "$readelf" -S -W "$module" | grep -qE ' \.(ctors|dtors|init_array|fini_array|preinit_array) '; then
+  echo "FAILED: the module has a constructor or destructor section" >&2
   fail=1
 fi
 startup=$(printf '%s\n' "$symbols" | awk '{print $NF}' | grep -E '^(__cpu_indicator_init|__cpu_model|__cpu_features2|_GLOBAL__sub_I_.*)$')

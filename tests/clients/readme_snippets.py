@@ -9,7 +9,9 @@ and, when it prints something, followed by a line "Output:" and a fenced
 block with exactly what it must print. KIND says how it runs, from the
 repository root, against the release build:
 
-    python   Debian's /usr/bin/python3 (built with extension loading)
+    python   Debian's /usr/bin/python3 (built with extension loading); every
+             sqlite3 connection still open at exit must refuse SQL's
+             load_extension() ("not authorized")
     node     node, with better-sqlite3 from build/node
     node22   Node.js 22 from build/third_party/node22 (scripts/fetch-node22.sh)
     c        compiled with cc against the system SQLite, then run
@@ -68,11 +70,42 @@ def snippets(text, kind):
             yield line, m.group("kind"), m.group("code"), m.group("output")
 
 
+# Run before a python snippet: every sqlite3 connection the snippet opens is
+# remembered (sqlite3.Connection takes no weak reference), and at exit each one still open must refuse SQL's
+# load_extension() with "not authorized": a snippet that enables loading
+# must close it again, or any SQL its program runs could load a module.
+PYTHON_LOADING_CLOSED = """
+import atexit as _q_atexit, os as _q_os, sqlite3 as _q_sqlite3, sys as _q_sys
+_q_connections = []
+_q_connect = _q_sqlite3.connect
+def _q_remembering_connect(*args, **kwargs):
+    connection = _q_connect(*args, **kwargs)
+    _q_connections.append(connection)
+    return connection
+_q_sqlite3.connect = _q_remembering_connect
+def _q_check_loading_closed():
+    for connection in _q_connections:
+        try:
+            connection.execute("SELECT load_extension('/nonexistent/planted')")
+            answer = "loaded"
+        except _q_sqlite3.ProgrammingError:
+            continue  # closed
+        except _q_sqlite3.Error as error:
+            answer = str(error)
+        if answer != "not authorized":
+            print("SQL load_extension() left open on a connection: " + answer, file=_q_sys.stderr)
+            _q_sys.stderr.flush()
+            _q_os._exit(3)
+_q_atexit.register(_q_check_loading_closed)
+del _q_atexit
+"""
+
+
 def run(kind, code):
     env = dict(os.environ)
     with tempfile.TemporaryDirectory() as tmp:
         if kind == "python":
-            cmd = ["/usr/bin/python3", "-c", code]
+            cmd = ["/usr/bin/python3", "-c", PYTHON_LOADING_CLOSED + code]
         elif kind == "node":
             env["NODE_PATH"] = os.path.join(ROOT, "build", "node", "node_modules")
             cmd = ["node", "-e", code]

@@ -76,6 +76,13 @@ if printf '%s\n' "$symbols" | grep -qE '^_*cpu_(indicator_init|model|features2)$
 fi
 
 if printf '%s\n' "$dump" | grep -qE 'Magic[[:space:]]+010b'; then  # PE32: 32-bit x86
+  # No libgcc helper for 64-bit arithmetic: the compare works in 4-byte
+  # words here.
+  helpers=$(printf '%s\n' "$symbols" | grep -E '^_*((ctz|clz|ffs|popcount|parity)di2|u?(div|mod)di3|u?divmoddi4)$' || true)
+  if [ -n "$helpers" ]; then
+    echo "FAILED: libgcc's 64-bit helpers in the 32-bit DLL: $(echo $helpers)" >&2
+    fail=1
+  fi
   # No exception handlers, and the header says so.
   if ! printf '%s\n' "$dump" | grep -qE '^[[:space:]]+NO_SEH$'; then
     echo "FAILED: the 32-bit DLL is not marked NO_SEH" >&2

@@ -82,6 +82,18 @@ if "$nm" -D --undefined-only "$module" | grep -qE ' (secure_)?getenv(@|$)'; then
   fail=1
 fi
 
+# 32-bit CPUs: no libgcc helper for 64-bit arithmetic (bit counts on
+# register pairs, 64-bit division): the compare works in register-sized
+# words, and its usual path calls nothing but in tail position.
+if "$readelf" -h "$module" | grep -q 'ELF32'; then
+  helpers=$(printf '%s\n' "$symbols" | awk '{print $NF}' |
+    grep -E '^__((ctz|clz|ffs|popcount|parity)di2|u?(div|mod)di3|u?divmoddi4)$' || true)
+  if [ -n "$helpers" ]; then
+    echo "FAILED: libgcc's 64-bit helpers in a 32-bit module: $(echo $helpers)" >&2
+    fail=1
+  fi
+fi
+
 # 32-bit x86: SSE instructions (xmm registers) only in the functions of the
 # SSE2 build, so that the module runs on a CPU without SSE2.
 if "$readelf" -h "$module" | grep -qE 'Machine:.*80386'; then

@@ -29,8 +29,9 @@
 //   or inside a name                   whether each path goes deeper there
 //                                      (the same rule for both kinds)
 //   a NUL shared in a name             compare_levels_from (out of line)
-//   a short value (one block or less)  compare_short: a search with words,
-//                                      then the same decisions
+//   a short value (one block or less)  compare_short: a search with words
+//                                      of at most a register, then the
+//                                      same decisions
 //
 // goes_deeper() asks one block in the usual case: the block at the
 // difference holds the next '/' of a directory component, or the value's
@@ -46,6 +47,7 @@
 #include "byte_scan.hpp"
 
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__GNUC__)
 #define QUORVEL_OUT_OF_LINE [[gnu::noinline]]
@@ -82,13 +84,23 @@ QUORVEL_INLINE bool goes_deeper(const unsigned char* p, std::size_t rest) noexce
     return B::slashes(p + rest - B::width) != 0;
 }
 
+// The short path's words are the size of a register: on a 32-bit CPU,
+// 8-byte words would be register pairs, whose bit counts call into libgcc.
+using RegisterWord = scan::Words<std::uintptr_t>;
+constexpr bool kEightByteRegisters = RegisterWord::width >= 8;
+
 // The same for a value of any length (the short path): len bytes at p, the
 // difference at `at`.
 template <class B>
 bool goes_deeper_any(const unsigned char* p, std::size_t len, std::size_t at) noexcept {
     if (len >= B::width) return goes_deeper<B>(p + at, len - at);
     const std::size_t rest = len - at;
-    return rest >= 8 ? scan::has_slash<scan::Word8>(p + at, rest) : scan::has_slash_short(p + at, rest);
+    if constexpr (kEightByteRegisters) {
+        if (rest >= 8) return scan::has_slash<RegisterWord>(p + at, rest);
+    } else {
+        if (rest >= 4) return scan::has_slash<scan::Word4>(p + at, rest);
+    }
+    return scan::has_slash_short(p + at, rest);
 }
 
 // The name order of a differing byte: '/', which ends a name, sorts below
@@ -139,8 +151,8 @@ QUORVEL_OUT_OF_LINE int compare_short(const unsigned char* a, std::size_t len_a,
                                       std::size_t len_b, std::size_t n) noexcept {
     if (n == 0) return static_cast<int>(len_a != 0) - static_cast<int>(len_b != 0);
     std::size_t at;
-    if (n > 8) {
-        at = scan::first_stop<scan::Word8>(a, b, n);
+    if (kEightByteRegisters && n > 8) {
+        at = scan::first_stop<RegisterWord>(a, b, n);
     } else if (n > 4) {
         at = scan::first_stop<scan::Word4>(a, b, n);
     } else {

@@ -149,8 +149,10 @@ test-sqlite-versions: build
 
 # The other hosts of docs/clients.md (Go, Java, Ruby, PHP, Perl, Tcl, Bun,
 # Deno, libSQL's Node binding), installed first, each run from its snippets;
-# and the npm package's load(db) in every JavaScript host, from a tarball of
-# the release module alone (build/hosts/npm).
+# one Node.js process with two SQLite libraries (better-sqlite3's and
+# libSQL's), the module in a connection of each, in both orders; and the npm
+# package's load(db) in every JavaScript host, from a tarball of the release
+# module alone (build/hosts/npm).
 .PHONY: test-hosts
 test-hosts: build
 	@scripts/install-deps.sh clients hosts
@@ -158,6 +160,10 @@ test-hosts: build
 	@scripts/fetch-node22.sh linux-x64
 	@scripts/install-npm-hosts.sh
 	/usr/bin/python3 tests/clients/readme_snippets.py hosts docs/clients.md
+	for order in better-first libsql-first; do \
+	  NODE_PATH=build/node/node_modules:build/libsql/node_modules \
+	    node tests/hosts/two_sqlites_node.js $(CURDIR)/build/release/quorvel_sqlite_ext $$order || exit 1; \
+	done
 	packaging/npm/build-npm.sh build/hosts/npm release >/dev/null
 	tests/hosts/check_npm_load.sh build/hosts/npm/quorvel-sqlite-ext-*.tgz
 

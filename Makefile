@@ -3,7 +3,8 @@
 #   make demo    install what is missing, build, run examples/demo.sql in the sqlite3 shell
 #   make test    install what is missing, build, run the Linux test suite
 #                (with the clients: Python's sqlite3 and APSW, sqlite-utils,
-#                litecli, better-sqlite3 on Node 20, node:sqlite on Node 22)
+#                litecli, better-sqlite3 on Node 20 or later, node:sqlite on
+#                Node 22), all but the tests labelled network
 #   make build   build the release module: build/release/quorvel_sqlite_ext.so
 
 .PHONY: all build demo test deps clean
@@ -27,7 +28,14 @@ test: build
 	@scripts/install-deps.sh clients
 	@scripts/install-node-client.sh
 	@scripts/fetch-node22.sh linux-x64
-	ctest --preset release
+	ctest --preset release -LE network
+
+# The install path itself, from the npm registry: Node.js 22 with its npm
+# into a scratch prefix, better-sqlite3 built for it (scripts.install_node).
+.PHONY: test-install
+test-install: build
+	@scripts/install-deps.sh clients
+	ctest --preset release -L network
 
 clean:
 	rm -rf build dist

@@ -1,6 +1,7 @@
 # Short commands for users; CMake presets do the work (see README.md).
 #
-#   make demo    install what is missing, build, run examples/demo.sql in the sqlite3 shell
+#   make demo    install what is missing, build the release module alone,
+#                run examples/demo.sql in the sqlite3 shell
 #   make test    install what is missing, build, run the Linux test suite
 #                (with the clients: Python's sqlite3 and APSW, sqlite-utils,
 #                litecli, better-sqlite3 on Node 20 or later, node:sqlite on
@@ -21,7 +22,8 @@ deps:
 build: deps
 	$(call preset,release)
 
-demo: build
+demo: deps
+	$(call preset,release) --target quorvel_sqlite_ext
 	sqlite3 -batch :memory: -cmd ".load ./build/release/quorvel_sqlite_ext" < examples/demo.sql
 
 test: build

@@ -1,11 +1,13 @@
 # Short commands for users; CMake presets do the work (see README.md).
 #
-#   make demo    install what is missing, build, run examples/demo.sql in the sqlite3 shell
+#   make demo    install what is missing, build the release module alone,
+#                run examples/demo.sql in the sqlite3 shell
 #   make test    install what is missing, build, run the Linux test suite
 #                (with the clients: Python's sqlite3 and APSW, sqlite-utils,
-#                litecli, better-sqlite3 on Node 20, node:sqlite on Node 22;
-#                and a second SQLite library in the process, built from the
-#                verified amalgamation)
+#                litecli, better-sqlite3 on Node 20 or later, node:sqlite on
+#                Node 22; and a second SQLite library in the process, built
+#                from the verified amalgamation), all but the tests labelled
+#                network
 #   make build   build the release module: build/release/quorvel_sqlite_ext.so
 
 .PHONY: all build demo test deps clean
@@ -22,7 +24,8 @@ deps:
 build: deps
 	$(call preset,release)
 
-demo: build
+demo: deps
+	$(call preset,release) --target quorvel_sqlite_ext
 	sqlite3 -batch :memory: -cmd ".load ./build/release/quorvel_sqlite_ext" < examples/demo.sql
 
 test: build
@@ -31,7 +34,14 @@ test: build
 	@scripts/fetch-node22.sh linux-x64
 	@scripts/fetch-sqlite-amalgamation.sh
 	$(call preset,release)
-	ctest --preset release
+	ctest --preset release -LE network
+
+# The install path itself, from the npm registry: Node.js 22 with its npm
+# into a scratch prefix, better-sqlite3 built for it (scripts.install_node).
+.PHONY: test-install
+test-install: build
+	@scripts/install-deps.sh clients
+	ctest --preset release -L network
 
 clean:
 	rm -rf build dist

@@ -33,12 +33,22 @@
 #
 # Node.js: Debian's is 18, older than better-sqlite3 12 accepts (20 and
 # later). Where no Node.js 20 or later is on PATH, the npm registry's
-# Node.js 22 for linux-x64, the tarball checked against scripts/node22.sha256
-# as scripts/fetch-node22.sh checks it, goes into QUORVEL_NODE_PREFIX
-# (default /usr/local: bin/node, and include/node for native modules);
-# Debian's npm, if no npm is on PATH, downloads it and then runs on it.
+# Node.js 22 for linux-x64 (scripts/fetch-node22.sh downloads and checks it,
+# and keeps the tarball for its own use, so it is downloaded once), with the
+# registry's npm 10 beside it, both checked against scripts/node22.sha256,
+# goes into QUORVEL_NODE_PREFIX (default /usr/local): bin/node, bin/npm,
+# lib/node_modules/npm, and include/node for native modules. That npm and its
+# node-gyp build native modules for that Node.js; Debian's npm (with its
+# node-gyp, which links native modules to Debian's libnode) serves only to
+# download the two tarballs where no npm is on PATH. A Node.js 22 installed
+# there earlier without its npm gets it.
+#
+# The apt-get install and the downloads say what they are doing every 10 s
+# (scripts/progress.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/progress.sh"
+prefix=${QUORVEL_NODE_PREFIX:-/usr/local}
 
 declare -A packages=(
   [base]="build-essential cmake ninja-build pkg-config libsqlite3-dev sqlite3 libgtest-dev googletest binutils"
@@ -56,13 +66,21 @@ declare -A packages=(
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(base)
 
+# node_wanted: no Node.js 20 or later on PATH, or the one on PATH is the
+# prefix's without its npm.
+node_wanted() {
+  local node
+  [ "$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)" -ge 20 ] || return 0
+  node=$(command -v node)
+  [ "$(readlink -f "$node")" = "$(readlink -f "$prefix/bin/node")" ] && [ ! -e "$prefix/bin/npm" ]
+}
+
 wanted=()
 need_node=0
 for group in "${groups[@]}"; do
   [ -n "${packages[$group]+x}" ] || { echo "unknown group: $group" >&2; exit 2; }
   for pkg in ${packages[$group]}; do wanted+=("$pkg"); done
-  if { [ "$group" = clients ] || [ "$group" = bench ]; } &&
-     [ "$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)" -lt 20 ]; then
+  if { [ "$group" = clients ] || [ "$group" = bench ]; } && node_wanted; then
     need_node=1
   fi
   if { [ "$group" = clients ] || [ "$group" = bench ]; } && ! command -v npm >/dev/null; then
@@ -82,21 +100,22 @@ sudo=""
 lock_wait=${QUORVEL_APT_LOCK_WAIT:-900}
 locked='Could not get lock|Unable to lock|Unable to acquire the dpkg frontend lock|locked by another process'
 
-# waiting COMMAND...: runs COMMAND, again every 2 s while it fails on a lock
-# held by another process, until lock_wait seconds have passed. Its output
-# is shown when it fails.
+# waiting COMMAND...: runs COMMAND, again every 2 s while it fails on a
+# lock held by another process, until lock_wait seconds have passed; while
+# it runs, a line every 10 s says what it is doing (with_progress). Its
+# output is shown when it fails.
 waiting() {
   local deadline=$((SECONDS + lock_wait)) log status said=""
   log=$(mktemp)
   while :; do
     status=0
-    "$@" >"$log" 2>&1 || status=$?
+    with_progress "$log" "$@" || status=$?
     if [ $status -eq 0 ] || ! grep -qE "$locked" "$log" || [ $SECONDS -ge $deadline ]; then break; fi
     [ -n "$said" ] || echo "$(grep -m1 -oE "($locked)[^.]*" "$log"): waiting for it, up to ${lock_wait} s" >&2
     said=1
     sleep 2
   done
-  [ $status -eq 0 ] || cat "$log" >&2
+  [ $status -eq 0 ] || grep -v '^\(dl\|pm\)status:' "$log" >&2
   rm -f "$log"
   return $status
 }
@@ -106,22 +125,34 @@ if [ ${#missing[@]} -gt 0 ]; then
     waiting $sudo dpkg --add-architecture i386
   fi
   echo "installing: ${missing[*]}"
+  start=$SECONDS
   waiting $sudo apt-get update -qq
   waiting $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    -o DPkg::Lock::Timeout="$lock_wait" "${missing[@]}"
+    -o DPkg::Lock::Timeout="$lock_wait" -o APT::Status-Fd=1 "${missing[@]}"
+  echo "  installed in $((SECONDS - start)) s"
 fi
 
 if [ "$need_node" = 1 ]; then
-  prefix=${QUORVEL_NODE_PREFIX:-/usr/local}
   [ "$(uname -m)" = x86_64 ] ||
     { echo "no checked Node.js for $(uname -m): install Node.js 20 or later" >&2; exit 1; }
-  version=$(sed -n 's/^[0-9a-f]*  node-linux-x64-\(.*\)\.tgz$/\1/p' "$here/node22.sha256")
+  checksums=$here/node22.sha256
+  version=$(sed -n 's/^[0-9a-f]*  node-linux-x64-\(.*\)\.tgz$/\1/p' "$checksums")
+  npm_version=$(sed -n 's/^[0-9a-f]*  npm-\(.*\)\.tgz$/\1/p' "$checksums")
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  echo "no Node.js 20 or later on PATH: installing the checked Node.js $version into $prefix"
-  verified=$("$here/npm-pack-verified.sh" node-linux-x64 "$version" "$here/node22.sha256" "$work")
-  read -r tarball sha <<<"$verified"
-  $sudo mkdir -p "$prefix"
+  echo "no Node.js 20 or later with its npm on PATH: installing the checked Node.js $version and npm $npm_version into $prefix"
+  tarball=$("$here/fetch-node22.sh" --tarball linux-x64)
+  run_logged "downloading npm $npm_version" "$here/npm-pack-verified.sh" npm "$npm_version" "$checksums" "$work"
+  npm_tarball=$work/npm-$npm_version.tgz
+  # The kept tarball is checked again: it is extracted as root.
+  (cd "$(dirname "$tarball")" && grep "  $(basename "$tarball")\$" "$checksums" | sha256sum --quiet -c -)
+  $sudo mkdir -p "$prefix/lib/node_modules"
   $sudo tar -xzf "$tarball" -C "$prefix" --strip-components=1 --no-same-owner package/bin package/include package/share
-  echo "Node.js $("$prefix/bin/node" --version) in $prefix/bin ($(basename "$tarball") $sha)"
+  $sudo rm -rf "$prefix/lib/node_modules/npm"
+  $sudo mkdir "$prefix/lib/node_modules/npm"
+  $sudo tar -xzf "$npm_tarball" -C "$prefix/lib/node_modules/npm" --strip-components=1 --no-same-owner
+  $sudo ln -sfn ../lib/node_modules/npm/bin/npm-cli.js "$prefix/bin/npm"
+  $sudo ln -sfn ../lib/node_modules/npm/bin/npx-cli.js "$prefix/bin/npx"
+  echo "Node.js $("$prefix/bin/node" --version) and npm $(PATH="$prefix/bin:$PATH" "$prefix/bin/npm" --version) in $prefix/bin" \
+    "($(basename "$tarball") $(sha256sum "$tarball" | cut -d' ' -f1), $(basename "$npm_tarball") $(sha256sum "$npm_tarball" | cut -d' ' -f1))"
 fi

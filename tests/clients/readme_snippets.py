@@ -45,6 +45,7 @@ or when FILE has no snippet of that kind.
 """
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -170,6 +171,25 @@ def host_command(kind, code, tmp, env):
     return ["node", "-e", code]
 
 
+def describe_status(status, kind):
+    """How a snippet's process ended, in words: "exit status 1", or for one
+    killed by a signal (a negative status from subprocess) "killed by signal
+    11 (segmentation fault)". bash, which runs the shell kinds, exits with
+    128 + N when a command it ran was killed by signal N."""
+    if status > 128 and kind in ("shell", "package", "dist"):
+        return "exit status %d: a command in it was %s" % (status, describe_status(128 - status, kind))
+    if status >= 0:
+        return "exit status %d" % status
+    number = -status
+    try:
+        name = signal.strsignal(number)
+    except ValueError:
+        name = None
+    if not name or name.startswith("Unknown signal"):
+        return "killed by signal %d" % number
+    return "killed by signal %d (%s)" % (number, name[0].lower() + name[1:])
+
+
 def main():
     kind = sys.argv[1]
     path = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "README.md"))
@@ -182,7 +202,7 @@ def main():
         ok = status == 0 and (expected is None or output.rstrip() == expected.rstrip())
         print(("ok    " if ok else "FAIL  ") + "%s:%d (%s)" % (name, line, snippet_kind))
         if not ok:
-            print("  exit status %d; printed:\n%s" % (status, output))
+            print("  %s; printed:%s" % (describe_status(status, snippet_kind), ("\n" + output) if output else " nothing"))
             if expected is not None:
                 print("  expected:\n%s" % expected)
         passed += ok

@@ -15,17 +15,21 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 node22=$root/build/third_party/node22
 project=$(mktemp -d)
 trap 'rm -rf "$project"' EXIT
-fail=0
-failed() { echo "FAILED: $*" >&2; fail=1; }
+# Each check says "ok    NAME" or "FAIL  NAME: what it got", and counts; the
+# end names the checks that failed.
+passed=0 failures=()
+ok() { echo "ok    $*"; passed=$((passed + 1)); }
+failed() { echo "FAIL  $*"; failures+=("$*"); }
 
 cd "$project"
 echo '{ "name": "scratch", "version": "1.0.0", "private": true }' >package.json
 npm install --offline --no-audit --no-fund --loglevel=error "$tarball"
-node -e '
+if hooks=$(node -e '
   const p = require("quorvel-sqlite-ext/package.json");
   const hooks = Object.keys(p.scripts || {}).filter((s) => /install|prepare/.test(s));
-  if (hooks.length) { console.error("install scripts: " + hooks); process.exit(1); }
-' || failed "the package has install scripts"
+  console.log(hooks.join(" "));
+  process.exit(hooks.length ? 1 : 0);
+' 2>&1); then ok "no install scripts"; else failed "no install scripts: the package has $hooks"; fi
 
 # What every client must print after loading the extension.
 expected='/a /b /a/x|12|/a'
@@ -39,10 +43,10 @@ check() {
   got=$("$@" 2>"$project/stderr.txt") || true
   got=${got//$'\r'/}
   if [ "$got" = "$expected" ]; then
-    echo "ok    $name"
+    ok "$name"
   else
-    failed "$name printed: $got"
-    cat "$project/stderr.txt" >&2
+    failed "$name printed: ${got:-nothing}"
+    sed 's/^/      /' "$project/stderr.txt"
   fi
 }
 
@@ -96,7 +100,7 @@ console.log(require("quorvel-sqlite-ext").getLoadablePath());
 JS
 NODE_SKIP_PLATFORM_CHECK=1 "$root/scripts/wine-run.sh" "$node22/win-x86/node.exe" arch.cjs >arch.txt 2>/dev/null || true
 got=$(tr -d '\r' <arch.txt)
-case "$got" in *prebuilds\\win32-ia32\\quorvel_sqlite_ext.dll) echo "ok    x86 picks win32-ia32" ;; *) failed "x86 path: $got" ;; esac
+case "$got" in *prebuilds\\win32-ia32\\quorvel_sqlite_ext.dll) ok "x86 picks win32-ia32" ;; *) failed "x86 picks win32-ia32: ${got:-nothing}" ;; esac
 
 # On musl (a Node.js built for it reports no glibc) the Linux modules serve:
 # here arm64's, as the musl host of check_musl.sh runs x64's.
@@ -106,8 +110,8 @@ got=$(node -e '
   process.report.getReport = () => report;
   Object.defineProperty(process, "arch", { value: "arm64" });
   try { console.log(require("quorvel-sqlite-ext").getLoadablePath()); } catch (e) { console.log(e.message); }')
-case "$got" in "$project"/node_modules/quorvel-sqlite-ext/prebuilds/linux-arm64/quorvel_sqlite_ext.so) echo "ok    linux-arm64 with musl: its module" ;;
-  *) failed "linux-arm64 with musl: $got" ;; esac
+case "$got" in "$project"/node_modules/quorvel-sqlite-ext/prebuilds/linux-arm64/quorvel_sqlite_ext.so) ok "linux-arm64 with musl: its module" ;;
+  *) failed "linux-arm64 with musl: its module: $got" ;; esac
 
 # A platform without a build: an Error naming platform and architecture.
 got=$(node -e '
@@ -115,8 +119,8 @@ got=$(node -e '
   Object.defineProperty(process, "arch", { value: "riscv64" });
   try { require("quorvel-sqlite-ext").getLoadablePath(); console.log("no error"); }
   catch (e) { console.log((e instanceof Error) + " " + e.message); }')
-case "$got" in "true quorvel-sqlite-ext has no build for freebsd-riscv64 "*) echo "ok    no build: $got" ;;
-  *) failed "on a platform without a build: $got" ;; esac
+case "$got" in "true quorvel-sqlite-ext has no build for freebsd-riscv64 "*) ok "no build: $got" ;;
+  *) failed "no build: an Error naming freebsd-riscv64: $got" ;; esac
 
 if [ -x "$root/build/npm-tools/node_modules/.bin/tsc" ]; then
   cat >types.ts <<'TS'
@@ -131,14 +135,18 @@ TS
   for module in commonjs nodenext; do
     if "$root/build/npm-tools/node_modules/.bin/tsc" --noEmit --strict --module "$module" \
          --moduleResolution "$([ $module = commonjs ] && echo node10 || echo nodenext)" types.ts; then
-      echo "ok    TypeScript declarations ($module)"
+      ok "TypeScript declarations ($module)"
     else
       failed "TypeScript declarations ($module)"
     fi
   done
 else
-  failed "no TypeScript compiler in build/npm-tools (scripts/install-node-client.sh installs it)"
+  failed "TypeScript declarations: no TypeScript compiler in build/npm-tools (scripts/install-node-client.sh typescript installs it)"
 fi
 
-if [ $fail -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi
-exit $fail
+if [ ${#failures[@]} -gt 0 ]; then
+  echo "failed:"
+  printf '  %s\n' "${failures[@]}"
+fi
+echo "$passed passed, ${#failures[@]} failed"
+[ ${#failures[@]} -eq 0 ]

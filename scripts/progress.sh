@@ -1,0 +1,59 @@
+# progress.sh: sourced by the install scripts (". scripts/progress.sh").
+#
+# with_progress LOG COMMAND...
+#   Runs COMMAND with its standard output and error in the file LOG, and says
+#   what it is doing as it goes: every QUORVEL_PROGRESS_INTERVAL seconds
+#   (default 10), a line on standard error "  N s: <the last line COMMAND
+#   printed>". apt-get's status lines (-o APT::Status-Fd=1) read as
+#   "downloading 40% (...)" and "installing 55% (...)". Returns COMMAND's
+#   status; LOG is the caller's to show or remove.
+#
+# run_logged LABEL COMMAND...
+#   Says "LABEL", runs COMMAND through with_progress, then says how long it
+#   took (all on standard error); on failure shows everything COMMAND
+#   printed and returns its status.
+
+with_progress() {
+  local log=$1 interval=${QUORVEL_PROGRESS_INTERVAL:-10}
+  shift
+  local start=$SECONDS pid reporter status=0
+  "$@" >"$log" 2>&1 &
+  pid=$!
+  (
+    nap=""
+    trap 'kill $nap 2>/dev/null; exit 0' TERM
+    while :; do
+      sleep "$interval" </dev/null >/dev/null 2>&1 &
+      nap=$!
+      wait $nap
+      last=$(tail -c 4096 "$log" | tr '\r' '\n' | grep -v '^[[:space:]]*$' | tail -n 1 || true)
+      case "$last" in
+        dlstatus:*) last=$(awk -F: '{ printf "downloading %d%% (%s)", $3, $4 }' <<<"$last") ;;
+        pmstatus:*) last=$(awk -F: '{ printf "installing %d%% (%s)", $3, $4 }' <<<"$last") ;;
+      esac
+      last=$(sed 's/^[[:space:]]*//' <<<"$last")
+      echo "  $((SECONDS - start)) s${last:+: ${last:0:120}}" >&2
+    done
+  ) &
+  reporter=$!
+  wait "$pid" || status=$?
+  kill "$reporter" 2>/dev/null
+  wait "$reporter" 2>/dev/null
+  return $status
+}
+
+run_logged() {
+  local label=$1 log start=$SECONDS status=0
+  shift
+  log=$(mktemp)
+  echo "$label" >&2
+  with_progress "$log" "$@" || status=$?
+  if [ $status -eq 0 ]; then
+    echo "  done in $((SECONDS - start)) s" >&2
+  else
+    cat "$log" >&2
+    echo "  $label: failed (exit status $status) after $((SECONDS - start)) s" >&2
+  fi
+  rm -f "$log"
+  return $status
+}

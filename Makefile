@@ -157,6 +157,16 @@ test-hosts: build
 	packaging/npm/build-npm.sh build/hosts/npm release >/dev/null
 	tests/hosts/check_npm_load.sh build/hosts/npm/quorvel-sqlite-ext-*.tgz
 
+# The frameworks and ORMs of docs/frameworks.md (Python's from Debian, Node's
+# pinned in tests/frameworks/npm and checked by npm ci, PHP's PDO through
+# FFI), installed first; the npm package and the wheel, built from the
+# release module and installed beside them; the loaders' refusals of each
+# framework's objects, and every snippet of the page.
+.PHONY: test-frameworks
+test-frameworks: build
+	@scripts/install-frameworks.sh
+	tests/frameworks/check_frameworks.sh
+
 # Packages, into build/: the Debian packages of the Linux x86-64 and arm64
 # builds (build/*/packages/libsqlite3-mod-quorvel*.deb), a .zip of each
 # Windows DLL (build/windows-*/packages), the npm package and the Python

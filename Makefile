@@ -48,6 +48,17 @@ bench:
 	[ ! -s $(CORPORA)/contents_1M.paths ] || build/bench/bench/quorvel_bench median $(CORPORA)/contents_1M.paths 9
 	bench/instructions.sh build/bench --corpora $(CORPORA)
 
+# The collation against a sort-key column indexed with BINARY, in database
+# files of 100k paths of Debian's archive (the Contents corpus): size,
+# inserts, computing the keys, the ordered scan, listing directories
+# (bench/sortkey_bench.cpp; the figures of docs/frameworks.md).
+.PHONY: bench-sortkey
+bench-sortkey:
+	@scripts/install-deps.sh base bench
+	$(call preset,bench)
+	bench/corpora.sh $(CORPORA)
+	build/bench/bench/quorvel_sortkey_bench $(CORPORA)/contents_300k.paths 100000 5
+
 # The same instruction counts for arm64, under qemu-user: the NEON and the
 # portable build against the byte compare (memcmp of aarch64 glibc, then
 # the lengths), counted by function from qemu's block log

@@ -62,6 +62,17 @@ bench:
 	[ ! -s $(CORPORA)/contents_1M.paths ] || build/bench/bench/quorvel_bench median $(CORPORA)/contents_1M.paths 9
 	bench/instructions.sh build/bench --corpora $(CORPORA)
 
+# The collation against a sort-key column indexed with BINARY, in database
+# files of 100k paths of Debian's archive (the Contents corpus): size,
+# inserts, computing the keys, the ordered scan, listing directories
+# (bench/sortkey_bench.cpp; the figures of docs/frameworks.md).
+.PHONY: bench-sortkey
+bench-sortkey:
+	@scripts/install-deps.sh base bench
+	$(call preset,bench)
+	bench/corpora.sh $(CORPORA)
+	build/bench/bench/quorvel_sortkey_bench $(CORPORA)/contents_300k.paths 100000 5
+
 # The same instruction counts for arm64, under qemu-user: the NEON and the
 # portable build against the byte compare (memcmp of aarch64 glibc, then
 # the lengths), counted by function from qemu's block log
@@ -176,6 +187,16 @@ test-hosts: build
 	done
 	packaging/npm/build-npm.sh build/hosts/npm release >/dev/null
 	tests/hosts/check_npm_load.sh build/hosts/npm/quorvel-sqlite-ext-*.tgz
+
+# The frameworks and ORMs of docs/frameworks.md (Python's from Debian, Node's
+# pinned in tests/frameworks/npm and checked by npm ci, PHP's PDO through
+# FFI), installed first; the npm package and the wheel, built from the
+# release module and installed beside them; the loaders' refusals of each
+# framework's objects, and every snippet of the page.
+.PHONY: test-frameworks
+test-frameworks: build
+	@scripts/install-frameworks.sh
+	tests/frameworks/check_frameworks.sh
 
 # Packages, into build/: the Debian packages of the Linux x86-64 and arm64
 # builds (build/*/packages/libsqlite3-mod-quorvel*.deb), a .zip of each

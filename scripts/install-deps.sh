@@ -23,6 +23,9 @@
 #   hosts     the other hosts of docs/clients.md: Go with mattn's
 #             go-sqlite3, Java with sqlite-jdbc, Ruby, PHP 8.2, Perl's
 #             DBD::SQLite and Tcl's sqlite3 package
+#   frameworks  the Python frameworks of docs/frameworks.md (SQLAlchemy,
+#             Django, peewee, aiosqlite), Debian's Python build tools and
+#             venv for the wheel, and PHP 8.2 with PDO and FFI
 # Without arguments: base.
 #
 # A lock that another package manager holds (another install, unattended
@@ -60,6 +63,7 @@ declare -A packages=(
   [dqlite]="libdqlite-dev libraft-dev golang-go golang-github-canonical-go-dqlite-dev python3"
   [package]="dpkg unzip lintian file xz-utils python3-build python3-setuptools python3-wheel python3-venv python3-pip python3-apsw musl-tools"
   [clients]="python3 python3-apsw sqlite-utils litecli"
+  [frameworks]="python3 python3-sqlalchemy python3-django python3-peewee python3-aiosqlite python3-build python3-setuptools python3-wheel python3-venv python3-pip php8.2-cli php8.2-sqlite3"
   [hosts]="golang-go golang-github-mattn-go-sqlite3-dev openjdk-17-jdk-headless libxerial-sqlite-jdbc-java ruby ruby-sqlite3 php8.2-cli php8.2-sqlite3 libdbd-sqlite3-perl tcl libsqlite3-tcl"
 )
 

@@ -90,7 +90,12 @@ install -d "$libdir"
 install -m 644 "$build/quorvel_sqlite_ext.so" "$libdir/quorvel_sqlite_ext.so"
 "${tools}strip" --strip-unneeded --remove-section=.comment --remove-section=.note "$libdir/quorvel_sqlite_ext.so"
 stage_doc "$runtime" libsqlite3-mod-quorvel
-install -m 644 "$build/USAGE.txt" "$runtime/usr/share/doc/libsqlite3-mod-quorvel/USAGE.txt"
+# The usage note, pointing to the license where Debian keeps it (the
+# package has copyright, not LICENSE).
+usage=$runtime/usr/share/doc/libsqlite3-mod-quorvel/USAGE.txt
+sed 's/MIT license: see LICENSE\./MIT license: see copyright, beside this file./' "$build/USAGE.txt" >"$usage"
+chmod 644 "$usage"
+grep -q 'see copyright' "$usage" || { echo "USAGE.txt has no license line to point to copyright" >&2; exit 1; }
 install -d "$runtime/usr/share/lintian/overrides"
 install -m 644 "$here/libsqlite3-mod-quorvel.lintian-overrides" \
   "$runtime/usr/share/lintian/overrides/libsqlite3-mod-quorvel"

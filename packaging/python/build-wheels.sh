@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# build-wheels.sh OUT_DIR
+# build-wheels.sh OUT_DIR [PLATFORM...]
 #
 # One wheel per platform, each holding that platform's prebuilt module
 # (stripped) in the package quorvel_sqlite_ext, built with Debian's
@@ -11,6 +11,9 @@
 #   py3-none-musllinux_1_1_aarch64    build/linux-arm64   need only memchr and strchr)
 #   py3-none-win_amd64                build/windows-x64
 #   py3-none-win32                    build/windows-x86
+#
+# With PLATFORM arguments, only those wheels (make test-frameworks takes
+# manylinux_2_17_x86_64 alone).
 set -euo pipefail
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,10 +35,16 @@ wheel() {
   (cd "$stage" && QUORVEL_WHEEL_PLATFORM=$1 /usr/bin/python3 -m build --no-isolation --wheel --outdir "$out" \
     >"$stage.log" 2>&1) || { cat "$stage.log" >&2; exit 1; }
 }
-wheel manylinux_2_17_x86_64 release
-wheel manylinux_2_17_aarch64 linux-arm64
-wheel musllinux_1_1_x86_64 release
-wheel musllinux_1_1_aarch64 linux-arm64
-wheel win_amd64 windows-x64
-wheel win32 windows-x86
+platforms=("${@:2}")
+[ ${#platforms[@]} -gt 0 ] ||
+  platforms=(manylinux_2_17_x86_64 manylinux_2_17_aarch64 musllinux_1_1_x86_64 musllinux_1_1_aarch64 win_amd64 win32)
+for platform in "${platforms[@]}"; do
+  case "$platform" in
+    *_x86_64) wheel "$platform" release ;;
+    *_aarch64) wheel "$platform" linux-arm64 ;;
+    win_amd64) wheel "$platform" windows-x64 ;;
+    win32) wheel "$platform" windows-x86 ;;
+    *) echo "unknown platform: $platform" >&2; exit 2 ;;
+  esac
+done
 ls "$out"/quorvel_sqlite_ext-"$version"-*.whl

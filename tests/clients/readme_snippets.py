@@ -37,9 +37,20 @@ all of them):
     deno      a file, `deno run --allow-ffi`, Deno from build/third_party/deno
     libsql    node, with libSQL's binding from build/libsql
 
+and the frameworks of docs/frameworks.md, which `make test-frameworks`
+installs, with the packages it builds installed as a user installs them
+(kind "frameworks" runs all of them):
+
+    python-frameworks  the Python of the venv build/frameworks/venv (Debian's
+                       python3 with its site packages: SQLAlchemy, Django,
+                       peewee, aiosqlite), the wheel installed in it
+    node-frameworks    node, with the npm frameworks and the npm package
+                       installed in build/frameworks/node
+    php-ffi            a file, Debian's php (PDO, FFI)
+
 Usage: readme_snippets.py KIND [FILE]
-KIND "all" runs every snippet of FILE (default README.md) but the package and
-the host and dist ones.
+KIND "all" runs every snippet of FILE (default README.md) but the package,
+host, framework and dist ones.
 Prints one line per snippet and "N passed, N failed"; exits 1 on any failure
 or when FILE has no snippet of that kind.
 """
@@ -53,9 +64,10 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MODULE = "./build/release/quorvel_sqlite_ext"
 HOSTS = ("go", "go-static", "java", "ruby", "php", "perl", "tcl", "bun", "deno", "libsql")
+FRAMEWORKS = ("python-frameworks", "node-frameworks", "php-ffi")
 # The file each host runs its snippet from (the others take it as an argument).
 HOST_FILES = {"go": "main.go", "go-static": "main.go", "java": "Main.java", "php": "app.php",
-              "tcl": "app.tcl", "bun": "app.js", "deno": "app.mjs"}
+              "tcl": "app.tcl", "bun": "app.js", "deno": "app.mjs", "php-ffi": "app.php"}
 
 
 def snippets(text, kind):
@@ -65,8 +77,8 @@ def snippets(text, kind):
         re.S)
     for m in pattern.finditer(text):
         found = m.group("kind")
-        if kind == found or (kind == "all" and found not in ("package", "dist") and found not in HOSTS) \
-                or (kind == "hosts" and found in HOSTS):
+        if kind == found or (kind == "all" and found not in ("package", "dist") + HOSTS + FRAMEWORKS) \
+                or (kind == "hosts" and found in HOSTS) or (kind == "frameworks" and found in FRAMEWORKS):
             line = text.count("\n", 0, m.start()) + 1
             yield line, m.group("kind"), m.group("code"), m.group("output")
 
@@ -127,7 +139,7 @@ def run(kind, code):
             if compiled.returncode != 0:
                 return compiled.returncode, compiled.stdout + compiled.stderr
             cmd = [binary]
-        elif kind in HOSTS:
+        elif kind in HOSTS or kind in FRAMEWORKS:
             cmd = host_command(kind, code, tmp, env)
         elif kind in ("shell", "package", "dist"):
             cmd = ["bash", "-euo", "pipefail", "-c", code]
@@ -135,8 +147,11 @@ def run(kind, code):
             cmd = ["sqlite3", "-batch", ":memory:", "-cmd", ".load " + MODULE]
         else:
             raise SystemExit("unknown snippet kind: " + kind)
-        result = subprocess.run(cmd, cwd=ROOT, env=env, capture_output=True, text=True,
-                                input=code if kind == "sql" else None, timeout=120)
+        try:
+            result = subprocess.run(cmd, cwd=ROOT, env=env, capture_output=True, text=True,
+                                    input=code if kind == "sql" else None, timeout=120)
+        except subprocess.TimeoutExpired as e:
+            return -1, "timed out after %d s; printed:\n%s" % (e.timeout, (e.stdout or b"").decode(errors="replace"))
         return result.returncode, result.stdout + result.stderr
 
 
@@ -158,6 +173,13 @@ def host_command(kind, code, tmp, env):
         return ["ruby", "-e", code]
     if kind == "php":
         return ["php", "-d", "sqlite3.extension_dir=" + os.path.join(ROOT, "build", "release"), source]
+    if kind == "php-ffi":
+        return ["php", source]
+    if kind == "python-frameworks":
+        return [os.path.join(ROOT, "build", "frameworks", "venv", "bin", "python"), "-c", code]
+    if kind == "node-frameworks":
+        env["NODE_PATH"] = os.path.join(ROOT, "build", "frameworks", "node", "node_modules")
+        return ["node", "-e", code]
     if kind == "perl":
         return ["perl", "-e", code]
     if kind == "tcl":

@@ -54,6 +54,12 @@ EOF
 got=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
 [ "$got" = "$expected" ] || failed "the packages hold:"$'\n'"$got"
 
+# Every file the usage note sends the reader to ("see FILE") is beside it.
+doc=$root/usr/share/doc/libsqlite3-mod-quorvel
+for named in $(grep -o 'see [A-Za-z][A-Za-z0-9_-]*\(\.[A-Za-z]\+\)\?' "$doc/USAGE.txt" | cut -d' ' -f2); do
+  [ -f "$doc/$named" ] || failed "USAGE.txt points to $named, which the package does not hold"
+done
+
 module=$root/usr/lib/$triplet/quorvel_sqlite_ext.so
 readelf -S "$module" | grep -q '\.symtab' && failed "the module is not stripped"
 readelf -d "$module" | grep -q 'BIND_NOW' || failed "the module is not linked with -z now"

@@ -122,15 +122,64 @@ got=$(node -e '
 case "$got" in "true quorvel-sqlite-ext has no build for freebsd-riscv64 "*) ok "no build: $got" ;;
   *) failed "no build: an Error naming freebsd-riscv64: $got" ;; esac
 
+# What load(db) cannot load: a TypeError naming what it takes (and, for
+# a database that loads in the background, loadAsync), nothing loaded; and
+# loadAsync(db) on the callback and promise kinds.
+got=$(node -e '
+  const { load, loadAsync, getLoadablePath } = require("quorvel-sqlite-ext");
+  const calls = [];
+  // The npm package sqlite3 Database: loadExtension(path, callback), in the background.
+  const callbackDb = (error) => ({
+    loadExtension(path, callback) { calls.push("callback " + (path === getLoadablePath())); setImmediate(() => callback(error)); },
+    serialize() {}, parallelize() {},
+  });
+  // A promise-based wrapper (the npm package sqlite), not recognised by its other methods.
+  const promiseDb = { loadExtension(path) { calls.push("promise"); return Promise.reject(new Error("async")); } };
+  for (const [name, db, says] of [
+    ["{}", {}, "got a plain object"], ["null", null, "got null"], ["42", 42, "got the number 42"],
+    ["a callback database", callbackDb(null), "loadAsync(db)"],
+    ["a promise from loadExtension", promiseDb, "returned a promise"],
+  ]) {
+    try { load(db); console.log(name, "no error"); } catch (e) {
+      console.log(name, e instanceof TypeError && e.message.includes(says) &&
+        e.message.includes("better-sqlite3 Database") && e.message.includes("node:sqlite DatabaseSync"));
+    }
+  }
+  console.log(calls.join(", "));
+  (async () => {
+    await loadAsync(callbackDb(null));
+    console.log("loadAsync callback resolved");
+    await loadAsync(callbackDb(new Error("no such file"))).catch((e) => console.log("loadAsync callback rejected: " + e.message));
+    await loadAsync(promiseDb).catch((e) => console.log("loadAsync promise rejected: " + e.message));
+    await loadAsync({}).catch((e) => console.log("loadAsync {}", e instanceof TypeError));
+    console.log(calls.join(", "));
+  })();' 2>&1)
+want='{} true
+null true
+42 true
+a callback database true
+a promise from loadExtension true
+promise
+loadAsync callback resolved
+loadAsync callback rejected: no such file
+loadAsync promise rejected: async
+loadAsync {} true
+promise, callback true, callback true, promise'
+if [ "$got" = "$want" ]; then echo "ok    load(db) refuses what it cannot load; loadAsync(db)"; else
+  failed "load(db) refusals and loadAsync(db):"$'\n'"$got"; fi
+
 if [ -x "$root/build/npm-tools/node_modules/.bin/tsc" ]; then
   cat >types.ts <<'TS'
-import { getLoadablePath, load, type ExtensionLoadingConnection } from "quorvel-sqlite-ext";
+import { getLoadablePath, load, loadAsync, type ExtensionLoadingConnection } from "quorvel-sqlite-ext";
 const path: string = getLoadablePath();
 const db: ExtensionLoadingConnection = { loadExtension: (p: string, entry?: string) => [p, entry] };
 load(db);
 // @ts-expect-error: load needs a connection
 load();
-export { path };
+const loaded: Promise<void> = loadAsync({ loadExtension: (p: string) => Promise.resolve(p) });
+// @ts-expect-error: a value without loadExtension
+loadAsync({ close() {} });
+export { path, loaded };
 TS
   for module in commonjs nodenext; do
     if "$root/build/npm-tools/node_modules/.bin/tsc" --noEmit --strict --module "$module" \

@@ -6,7 +6,8 @@
 # /usr/bin/python3 (with its site packages, for apsw), where load() must
 # work with sqlite3 and apsw connections and leave extension loading off; a
 # Python built without extension loading (the pyenv python3 here is one)
-# must get load()'s clear error. Every wheel: its tag, its module built for
+# must get load()'s clear error, and anything else that load() cannot load
+# its TypeError (an aiosqlite-like connection: load_async()). Every wheel: its tag, its module built for
 # that platform, and for manylinux_2_17 no glibc symbol newer than 2.17. Each
 # musllinux_1_1 wheel carries the very module of the manylinux wheel of its
 # architecture, which needs only libc.so.6 and only symbols musl's libc
@@ -94,18 +95,73 @@ try:
 except apsw.Error as e:
     print("apsw afterwards:", e)
 
-class NoLoading:  # a connection of a wrapper built without extension loading
-    pass
+class NoLoading(sqlite3.Connection):  # sqlite3 of a Python built without extension loading
+    enable_load_extension = None
 try:
-    quorvel_sqlite_ext.load(NoLoading())
+    quorvel_sqlite_ext.load(sqlite3.connect(":memory:", factory=NoLoading))
 except RuntimeError as e:
     print("no loading:", "without SQLite extension loading" in str(e))
+
+class AsyncConnection:  # aiosqlite's Connection: both methods are coroutines
+    def __init__(self):
+        self.calls = []
+    async def enable_load_extension(self, on):
+        self.calls.append(("enable", on))
+    async def load_extension(self, path):
+        self.calls.append(("load", path == quorvel_sqlite_ext.loadable_path()))
+
+class SyncLooking:  # methods that look synchronous but return coroutines
+    def __init__(self):
+        self.inner = AsyncConnection()
+    def enable_load_extension(self, on):
+        return self.inner.enable_load_extension(on)
+    def load_extension(self, path):
+        return self.inner.load_extension(path)
+
+# load() on what it cannot load: a TypeError naming what it takes, and
+# what it says of that kind of value; nothing run.
+for name, conn, says in [
+    ("object()", object(), None),
+    ("None", None, None),
+    ("a module", sqlite3, None),
+    ("an aiosqlite-like connection", AsyncConnection(), "await quorvel_sqlite_ext.load_async(conn)"),
+    ("methods returning coroutines", SyncLooking(), "returned an awaitable"),
+]:
+    try:
+        quorvel_sqlite_ext.load(conn)
+        print("refused", name, "no error")
+    except TypeError as e:
+        text = str(e)
+        named = "sqlite3.Connection" in text and "apsw.Connection" in text and "load_async()" in text
+        print("refused", name, named and (says is None or says in text),
+              getattr(conn, "calls", getattr(getattr(conn, "inner", None), "calls", [])))
+
+# load_async(): an aiosqlite-like connection awaited in order; a sqlite3 one loaded.
+import asyncio
+conn = AsyncConnection()
+asyncio.run(quorvel_sqlite_ext.load_async(conn))
+print("load_async aiosqlite-like", conn.calls)
+plain = sqlite3.connect(":memory:")
+asyncio.run(quorvel_sqlite_ext.load_async(plain))
+print("load_async sqlite3", plain.execute("SELECT server_path_ns('3:/')").fetchone())
+try:
+    asyncio.run(quorvel_sqlite_ext.load_async(object()))
+except TypeError as e:
+    print("load_async object()", "quorvel_sqlite_ext.load_async() got a builtins.object" in str(e))
 PY
 expected="sqlite3 ('/a /b /a/x', 12, '/a')
 sqlite3 afterwards: not authorized
 apsw ('/a /b /a/x', 12, '/a')
 apsw afterwards: SQLError: not authorized
-no loading: True"
+no loading: True
+refused object() True []
+refused None True []
+refused a module True []
+refused an aiosqlite-like connection True []
+refused methods returning coroutines True []
+load_async aiosqlite-like [('enable', True), ('load', True), ('enable', False)]
+load_async sqlite3 (3,)
+load_async object() True"
 got=$(cd "$work" && "$work/venv/bin/python" use.py 2>&1) || true
 if [ "$got" = "$expected" ]; then echo "ok    installed in a venv of /usr/bin/python3: sqlite3 and apsw"; else
   failed "in the venv:"$'\n'"$got"; fi

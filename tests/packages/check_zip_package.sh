@@ -3,17 +3,29 @@
 #
 # A Windows package must hold the module, the static build with its header,
 # the usage note and the license, under one top-level folder, and its DLL
-# the project's version resource.
+# the project's version resource; its README.txt, on top, names only files
+# the zip holds, and no repository path (docs/ links, build/ folders).
 set -euo pipefail
 zip=$1
 top=$(basename "$zip" .zip)
 listing=$(unzip -Z1 "$zip")
 fail=0
-for f in lib/quorvel_sqlite_ext.dll lib/libquorvel_sqlite_ext.a include/quorvel_sqlite_ext.h \
+for f in README.txt lib/quorvel_sqlite_ext.dll lib/libquorvel_sqlite_ext.a include/quorvel_sqlite_ext.h \
          share/doc/quorvel_sqlite_ext/USAGE.txt share/doc/quorvel_sqlite_ext/LICENSE; do
   printf '%s\n' "$listing" | grep -qx "$top/$f" || { echo "FAILED: $zip has no $top/$f" >&2; fail=1; }
 done
 echo "$zip: $(printf '%s\n' "$listing" | grep -vc '/$') files"
+
+readme=$(unzip -p "$zip" "$top/README.txt" 2>/dev/null | tr -d '\r') || readme=""
+if printf '%s\n' "$readme" | grep -nE '\]\(|docs/|build/|@[A-Z]+@'; then
+  echo "FAILED: $top/README.txt has repository links or paths, or an unfilled field (above)" >&2; fail=1
+fi
+# The zip's paths it names: words that begin with one of its folders.
+for named in $(printf '%s\n' "$readme" | grep -oE '(^|[[:space:]])(lib|include|share)\\[A-Za-z0-9_.\\]*[A-Za-z0-9_]' | tr -d ' ' | sort -u); do
+  path=${named//\\//}
+  printf '%s\n' "$listing" | grep -q "^$top/$path/\?\$\|^$top/$path/" ||
+    { echo "FAILED: $top/README.txt names $named, which the zip does not hold" >&2; fail=1; }
+done
 
 # The packaged DLL's version resource (the file's properties on Windows).
 dll=$(mktemp -d)

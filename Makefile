@@ -157,13 +157,30 @@ test-hosts: build
 	packaging/npm/build-npm.sh build/hosts/npm release >/dev/null
 	tests/hosts/check_npm_load.sh build/hosts/npm/quorvel-sqlite-ext-*.tgz
 
+# WebAssembly: the module as a side module for SQLite's own WebAssembly
+# build (@sqlite.org/sqlite-wasm), loaded by quorvel-sqlite-ext/wasm
+# (build/wasm/quorvel_sqlite_ext.wasm; docs/wasm.md). test-wasm runs it in
+# three pinned releases of @sqlite.org/sqlite-wasm under Node (against the
+# model, which runs under Node's WASI, the frozen fixtures, the docs'
+# snippets) and in Debian's headless Chromium (a Worker on OPFS).
+.PHONY: wasm test-wasm
+wasm:
+	@scripts/install-deps.sh base wasm
+	$(call preset,wasm)
+
+test-wasm: build wasm
+	@scripts/install-deps.sh browser
+	@scripts/install-wasm-tests.sh
+	packaging/npm/build-npm.sh build/wasm-test/npm release wasm >/dev/null
+	tests/wasm/run.sh build/wasm-test/npm/quorvel-sqlite-ext-*.tgz
+
 # Packages, into build/: the Debian packages of the Linux x86-64 and arm64
 # builds (build/*/packages/libsqlite3-mod-quorvel*.deb), a .zip of each
 # Windows DLL (build/windows-*/packages), the npm package and the Python
 # wheels of all four platforms (build/packages). test-package checks each
 # from the built artifact, installed or unpacked as a user would.
 .PHONY: package test-package
-package: build windows arm64
+package: build windows arm64 wasm
 	@scripts/install-deps.sh package
 	packaging/debian/build-debs.sh build/release amd64
 	packaging/debian/build-debs.sh build/linux-arm64 arm64

@@ -13,15 +13,6 @@ import { column, frozenOrder, loader, modelCases, releases, root, sqliteInstance
 
 const cases = await modelCases();
 
-describe("the model for wasm32-wasi", () => {
-  it("runs to its end, and the portable compare built for wasm32 agrees with it on every pair", () => {
-    assert.equal(cases.complete, true, "the model program stopped early");
-    assert.equal(cases.status, 0);
-    assert.ok(cases.check.pairs > 100000, `only ${cases.check.pairs} pairs`);
-    assert.equal(cases.check.differing, 0);
-  });
-});
-
 // A table t(id, p) of the values (p TEXT COLLATE DIRTRAVERSE, bound as
 // blobs and cast, so that NUL bytes stay in the value).
 function fill(db, values) {

@@ -79,6 +79,11 @@ export async function modelCases() {
       cases.functions.push({ text: fromHex(text), ns: ns === "null" ? null : ns, rel: rel === "null" ? null : fromHex(rel) });
     } else if (kind === "end") cases.complete = true;
   }
+  // The program's own check: the portable compare built for wasm32 beside
+  // the model agrees with it on every pair of the sets.
+  if (!cases.complete || status !== 0 || !(cases.check?.pairs > 100000) || cases.check.differing !== 0) {
+    throw new Error(`the model program failed: exit status ${status}, check ${JSON.stringify(cases.check)}`);
+  }
   return cases;
 }
 

@@ -4,8 +4,8 @@
 # The npm package quorvel-sqlite-ext, one tarball holding the prebuilt module
 # of every platform (from build/release, build/linux-arm64, build/windows-x64
 # and build/windows-x86, each stripped) under prebuilds/PLATFORM-ARCH/, with
-# the CommonJS and ESM loaders and their types, and the WebAssembly module
-# (build/wasm) with its loader under wasm/, the subpath
+# the CommonJS and ESM loaders and their types, and the WebAssembly modules
+# (build/wasm: SIMD128 and portable) with their loader under wasm/, the subpath
 # quorvel-sqlite-ext/wasm. Written as OUT_DIR/quorvel-sqlite-ext-VERSION.tgz
 # by `npm pack`. With BUILD arguments (release, linux-arm64, windows-x64,
 # windows-x86, wasm), only those builds' modules, for tests that need no
@@ -25,7 +25,8 @@ for build in "${builds[@]}"; do
   case "$build" in
     wasm)
       # Already stripped by the link (wasm-ld --strip-all keeps dylink.0).
-      install -D -m 644 "$root/build/wasm/quorvel_sqlite_ext.wasm" "$stage/wasm/quorvel_sqlite_ext.wasm"
+      install -D -m 644 -t "$stage/wasm" "$root/build/wasm/quorvel_sqlite_ext.wasm" \
+        "$root/build/wasm/quorvel_sqlite_ext_simd128.wasm"
       continue ;;
     release) platform=linux-x64 ;;
     linux-arm64) platform=linux-arm64 ;;

@@ -4,10 +4,9 @@
 // the module's imports and exports.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { describe, it } from "node:test";
 
-import { loader, newest, project, sqliteInstance } from "./support.mjs";
+import { builds, loader, newest, sqliteInstance } from "./support.mjs";
 
 const { loadWasm } = await loader();
 const ORDER = "WITH t(p) AS (VALUES ('/a/x'), ('/b'), ('/a')) SELECT group_concat(p, ' ') FROM (SELECT p FROM t ORDER BY p COLLATE DIRTRAVERSE)";
@@ -111,16 +110,20 @@ describe(`loadWasm on @sqlite.org/sqlite-wasm ${newest}`, () => {
     db.close();
   });
 
-  it("ships a module that imports only SQLite's routines and exports only the entry point", () => {
-    const file = join(project, "node_modules", "quorvel-sqlite-ext", "wasm", "quorvel_sqlite_ext.wasm");
-    const module = new WebAssembly.Module(readFileSync(file));
-    const imports = WebAssembly.Module.imports(module).map(({ module: from, name, kind }) => `${from}.${name} ${kind}`);
-    const linking = ["env.memory memory", "env.__indirect_function_table table", "env.__memory_base global",
-                     "env.__table_base global", "env.__stack_pointer global"];
-    assert.deepEqual(imports.filter((i) => !/^env\.sqlite3_\w+ function$/.test(i)).sort(), linking.sort());
-    assert.ok(imports.includes("env.sqlite3_create_collation function"));
-    const exports = WebAssembly.Module.exports(module).map(({ name }) => name).sort();
-    assert.deepEqual(exports, ["__wasm_apply_data_relocs", "__wasm_call_ctors", "sqlite3_quorvelsqliteext_init"]);
-    assert.equal(WebAssembly.Module.customSections(module, "dylink.0").length, 1);
+  it("ships modules that import only SQLite's routines and export only the entry point", () => {
+    for (const file of Object.values(builds)) {
+      checkInterface(new WebAssembly.Module(readFileSync(file)));
+    }
   });
 });
+
+function checkInterface(module) {
+  const imports = WebAssembly.Module.imports(module).map(({ module: from, name, kind }) => `${from}.${name} ${kind}`);
+  const linking = ["env.memory memory", "env.__indirect_function_table table", "env.__memory_base global",
+                   "env.__table_base global", "env.__stack_pointer global"];
+  assert.deepEqual(imports.filter((i) => !/^env\.sqlite3_\w+ function$/.test(i)).sort(), linking.sort());
+  assert.ok(imports.includes("env.sqlite3_create_collation function"));
+  const exports = WebAssembly.Module.exports(module).map(({ name }) => name).sort();
+  assert.deepEqual(exports, ["__wasm_apply_data_relocs", "__wasm_call_ctors", "sqlite3_quorvelsqliteext_init"]);
+  assert.equal(WebAssembly.Module.customSections(module, "dylink.0").length, 1);
+}

@@ -1,5 +1,6 @@
-// The side module in each pinned release of @sqlite.org/sqlite-wasm, loaded
-// by quorvel-sqlite-ext/wasm, against the model (run under Node's WASI):
+// Each side module (SIMD128, and portable as on an engine without SIMD128)
+// in each pinned release of @sqlite.org/sqlite-wasm, loaded by
+// quorvel-sqlite-ext/wasm, against the model (run under Node's WASI):
 // the test sets sorted and indexed in the model's order, the model's answer
 // for every pair, the server path cases; and the frozen fixtures: the
 // committed order, and the database whose DIRTRAVERSE index the native
@@ -9,7 +10,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { before, describe, it } from "node:test";
 
-import { column, frozenOrder, loader, modelCases, releases, root, sqliteInstance, toHex } from "./support.mjs";
+import { column, frozenOrder, loadBuild, modelCases, releases, root, sqliteInstance, toHex } from "./support.mjs";
 
 const cases = await modelCases();
 
@@ -27,12 +28,12 @@ function fill(db, values) {
   });
 }
 
-for (const release of releases) {
-  describe(`@sqlite.org/sqlite-wasm ${release}`, () => {
+for (const release of releases) for (const build of ["simd128", "portable"]) {
+  describe(`@sqlite.org/sqlite-wasm ${release}, the ${build} module`, () => {
     let sqlite3;
     before(async () => {
       sqlite3 = await sqliteInstance(release);
-      await (await loader()).loadWasm(sqlite3);
+      await loadBuild(sqlite3, build);
     });
 
     for (const set of cases.sets) {

@@ -25,6 +25,35 @@ export async function loader() {
   return import(pathToFileURL(loaderPath).href);
 }
 
+// The package's two modules, as the loader picks them.
+export const builds = {
+  simd128: join(project, "node_modules", "quorvel-sqlite-ext", "wasm", "quorvel_sqlite_ext_simd128.wasm"),
+  portable: join(project, "node_modules", "quorvel-sqlite-ext", "wasm", "quorvel_sqlite_ext.wasm"),
+};
+
+// loadWasm(sqlite3) with the build named: "portable" as on an engine
+// without SIMD128 (WebAssembly.validate() refuses everything while it
+// loads). Fails unless the loader compiled exactly that build's file.
+export async function loadBuild(sqlite3, build) {
+  const { loadWasm } = await loader();
+  const { validate, compile } = WebAssembly;
+  const compiled = [];
+  WebAssembly.compile = (bytes) => {
+    compiled.push(Buffer.from(bytes));
+    return compile(bytes);
+  };
+  if (build === "portable") WebAssembly.validate = () => false;
+  try {
+    await loadWasm(sqlite3);
+  } finally {
+    Object.assign(WebAssembly, { validate, compile });
+  }
+  const expected = readFileSync(builds[build]);
+  if (compiled.length !== 1 || !compiled[0].equals(expected)) {
+    throw new Error(`the loader compiled ${compiled.length} modules, not ${builds[build]} alone`);
+  }
+}
+
 // A new SQLite instance of the release: what its Node entry point's
 // sqlite3InitModule() resolves to.
 export async function sqliteInstance(release) {
@@ -47,10 +76,25 @@ export function frozenOrder() {
     .map(fromHex);
 }
 
-// What the model program (build/wasm/tests/quorvel_wasm_model.wasm, the model
-// and the test sets for wasm32-wasi) prints, parsed: see model_cases.cpp.
+// What the model programs (build/wasm/tests/quorvel_wasm_model*.wasm, the
+// model and the test sets for wasm32-wasi, each with one module's compare)
+// print, parsed: see model_cases.cpp. Both print the same cases; each
+// checks its own compare against the model on every pair of the sets.
 export async function modelCases() {
-  const program = join(root, "build", "wasm", "tests", "quorvel_wasm_model.wasm");
+  let cases;
+  for (const program of ["quorvel_wasm_model.wasm", "quorvel_wasm_model_simd128.wasm"]) {
+    cases = await runModel(join(root, "build", "wasm", "tests", program));
+    // The program's own check: the compare built beside the model agrees
+    // with it on every pair of the sets.
+    const { complete, status, check } = cases;
+    if (!complete || status !== 0 || !(check?.pairs > 100000) || check.differing !== 0) {
+      throw new Error(`${program} failed: exit status ${status}, check ${JSON.stringify(check)}`);
+    }
+  }
+  return cases;
+}
+
+async function runModel(program) {
   const dir = mkdtempSync(join(tmpdir(), "quorvel-model-"));
   const out = join(dir, "cases.txt");
   const fd = openSync(out, "w");
@@ -78,11 +122,6 @@ export async function modelCases() {
       const [text, ns, rel] = fields;
       cases.functions.push({ text: fromHex(text), ns: ns === "null" ? null : ns, rel: rel === "null" ? null : fromHex(rel) });
     } else if (kind === "end") cases.complete = true;
-  }
-  // The program's own check: the portable compare built for wasm32 beside
-  // the model agrees with it on every pair of the sets.
-  if (!cases.complete || status !== 0 || !(cases.check?.pairs > 100000) || cases.check.differing !== 0) {
-    throw new Error(`the model program failed: exit status ${status}, check ${JSON.stringify(cases.check)}`);
   }
   return cases;
 }

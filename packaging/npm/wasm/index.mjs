@@ -8,8 +8,11 @@
 //   await loadWasm(sqlite3);              // every connection opened from now on
 //   const db = new sqlite3.oo1.DB(":memory:");
 //
-// quorvel_sqlite_ext.wasm, beside this file, is a position-independent side
-// module: the extension's code, with SQLite's routines as imports. It is
+// quorvel_sqlite_ext_simd128.wasm, beside this file, is a position-
+// independent side module: the extension's code, with SQLite's routines as
+// imports, its compare built with SIMD128 blocks; where the engine has no
+// SIMD128 (WebAssembly.validate() says so), quorvel_sqlite_ext.wasm, the same
+// with the portable compare, is loaded instead. It is
 // instantiated inside the running SQLite instance: its data in SQLite's
 // memory (allocated with SQLite's own allocator), its callbacks in SQLite's
 // function table, its imports SQLite's exports, so SQLite calls the
@@ -17,7 +20,17 @@
 // in between. Then its entry point is registered with
 // sqlite3_auto_extension(), and called on the connection given, if any.
 
-const MODULE_URL = new URL("./quorvel_sqlite_ext.wasm", import.meta.url);
+// Each URL written out, so that bundlers see both files.
+const SIMD128_URL = new URL("./quorvel_sqlite_ext_simd128.wasm", import.meta.url);
+const PORTABLE_URL = new URL("./quorvel_sqlite_ext.wasm", import.meta.url);
+// A module whose one function is (i32.const 0; i8x16.splat): valid only
+// where the engine has SIMD128.
+const SIMD128_PROBE = new Uint8Array([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,  // "\0asm", version 1
+  0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,        // type: () -> v128
+  0x03, 0x02, 0x01, 0x00,                          // one function of that type
+  0x0a, 0x08, 0x01, 0x06, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0x0b,  // its body
+]);
 const ENTRY_POINT = "sqlite3_quorvelsqliteext_init";
 // The shadow stack the module's code keeps its locals on: SQLite exports
 // none of its own (its stack pointer is an internal global).
@@ -83,13 +96,16 @@ function describe(value) {
   return `${typeof value} ${String(value)}`;
 }
 
+// The module's bytes: read from disk in Node (a file: URL), fetched
+// elsewhere (browsers, bundlers' output).
 async function moduleBytes() {
-  if (MODULE_URL.protocol === "file:") {
+  const url = WebAssembly.validate(SIMD128_PROBE) ? SIMD128_URL : PORTABLE_URL;
+  if (url.protocol === "file:") {
     const { readFile } = await import("node:fs/promises");
-    return readFile(MODULE_URL);
+    return readFile(url);
   }
-  const response = await fetch(MODULE_URL);
-  if (!response.ok) throw new Error(`quorvel-sqlite-ext: fetching ${MODULE_URL} answered ${response.status}`);
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`quorvel-sqlite-ext: fetching ${url} answered ${response.status}`);
   return response.arrayBuffer();
 }
 

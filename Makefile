@@ -34,8 +34,10 @@ clean:
 
 # Benchmarks: wall-time ratios (Google Benchmark; then std::sort of the 1M
 # Contents paths, the compares interleaved, median of 9), then instruction
-# counts (callgrind), which are the figures to judge a change by. The real
-# corpora are made once into build/bench/corpora (bench/corpora.sh).
+# counts (callgrind), which are the figures to judge a change by; then the
+# WebAssembly row: CREATE INDEX in @sqlite.org/sqlite-wasm under Node, each
+# side module against BINARY and a JavaScript collation (bench/wasm). The
+# real corpora are made once into build/bench/corpora (bench/corpora.sh).
 CORPORA = build/bench/corpora
 .PHONY: bench
 bench:
@@ -47,6 +49,10 @@ bench:
 	  --corpus contents_1M=$(CORPORA)/contents_1M.paths
 	[ ! -s $(CORPORA)/contents_1M.paths ] || build/bench/bench/quorvel_bench median $(CORPORA)/contents_1M.paths 9
 	bench/instructions.sh build/bench --corpora $(CORPORA)
+	@scripts/install-deps.sh wasm
+	$(call preset,wasm)
+	@scripts/install-wasm-tests.sh
+	node bench/wasm/bench.mjs $(CORPORA)
 
 # The same instruction counts for arm64, under qemu-user: the NEON and the
 # portable build against the byte compare (memcmp of aarch64 glibc, then

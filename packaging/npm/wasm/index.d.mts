@@ -1,13 +1,12 @@
 // Types of quorvel-sqlite-ext/wasm. They describe only what the loader uses
 // of @sqlite.org/sqlite-wasm, so that any release of it fits.
 
-/** What loadWasm() needs of the object that sqlite3InitModule() resolves to. */
+/**
+ * What loadWasm() needs of the object that sqlite3InitModule() resolves to
+ * (the package's own types leave out some of it, such as wasm.memory).
+ */
 export interface Sqlite3Instance {
-  wasm: {
-    memory: WebAssembly.Memory;
-    exports: Record<string, unknown>;
-  };
-  oo1?: { DB: abstract new (...args: never[]) => { readonly pointer?: number } };
+  wasm: { exports: unknown };
 }
 
 /** An open connection of that instance: an oo1.DB (or a subclass), or a sqlite3* pointer. */

@@ -177,6 +177,7 @@ wasm:
 test-wasm: build wasm
 	@scripts/install-deps.sh browser
 	@scripts/install-node-client.sh typescript
+	@scripts/fetch-node22.sh linux-x64
 	@scripts/install-wasm-tests.sh
 	packaging/npm/build-npm.sh build/wasm-test/npm release wasm >/dev/null
 	tests/wasm/run.sh build/wasm-test/npm/quorvel-sqlite-ext-*.tgz

@@ -101,7 +101,8 @@ function describe(value) {
 async function moduleBytes() {
   const url = WebAssembly.validate(SIMD128_PROBE) ? SIMD128_URL : PORTABLE_URL;
   if (url.protocol === "file:") {
-    const { readFile } = await import("node:fs/promises");
+    // Left alone by bundlers, for which this branch never runs.
+    const { readFile } = await import(/* webpackIgnore: true */ /* @vite-ignore */ "node:fs/promises");
     return readFile(url);
   }
   const response = await fetch(url);

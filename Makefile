@@ -48,8 +48,10 @@ clean:
 
 # Benchmarks: wall-time ratios (Google Benchmark; then std::sort of the 1M
 # Contents paths, the compares interleaved, median of 9), then instruction
-# counts (callgrind), which are the figures to judge a change by. The real
-# corpora are made once into build/bench/corpora (bench/corpora.sh).
+# counts (callgrind), which are the figures to judge a change by; then the
+# WebAssembly row: CREATE INDEX in @sqlite.org/sqlite-wasm under Node, each
+# side module against BINARY and a JavaScript collation (bench/wasm). The
+# real corpora are made once into build/bench/corpora (bench/corpora.sh).
 CORPORA = build/bench/corpora
 .PHONY: bench
 bench:
@@ -61,6 +63,10 @@ bench:
 	  --corpus contents_1M=$(CORPORA)/contents_1M.paths
 	[ ! -s $(CORPORA)/contents_1M.paths ] || build/bench/bench/quorvel_bench median $(CORPORA)/contents_1M.paths 9
 	bench/instructions.sh build/bench --corpora $(CORPORA)
+	@scripts/install-deps.sh wasm
+	$(call preset,wasm)
+	@scripts/install-wasm-tests.sh
+	node bench/wasm/bench.mjs $(CORPORA)
 
 # The collation against a sort-key column indexed with BINARY, in database
 # files of 100k paths of Debian's archive (the Contents corpus): size,
@@ -198,13 +204,32 @@ test-frameworks: build
 	@scripts/install-frameworks.sh
 	tests/frameworks/check_frameworks.sh
 
+# WebAssembly: the module as a side module for SQLite's own WebAssembly
+# build (@sqlite.org/sqlite-wasm), loaded by quorvel-sqlite-ext/wasm
+# (build/wasm/quorvel_sqlite_ext.wasm; docs/wasm.md). test-wasm runs it in
+# three pinned releases of @sqlite.org/sqlite-wasm under Node (against the
+# model, which runs under Node's WASI, the frozen fixtures, the docs'
+# snippets) and in Debian's headless Chromium (a Worker on OPFS).
+.PHONY: wasm test-wasm
+wasm:
+	@scripts/install-deps.sh base wasm
+	$(call preset,wasm)
+
+test-wasm: build wasm
+	@scripts/install-deps.sh browser
+	@scripts/install-node-client.sh typescript
+	@scripts/fetch-node22.sh linux-x64
+	@scripts/install-wasm-tests.sh
+	packaging/npm/build-npm.sh build/wasm-test/npm release wasm >/dev/null
+	tests/wasm/run.sh build/wasm-test/npm/quorvel-sqlite-ext-*.tgz
+
 # Packages, into build/: the Debian packages of the Linux x86-64 and arm64
 # builds (build/*/packages/libsqlite3-mod-quorvel*.deb), a .zip of each
 # Windows DLL (build/windows-*/packages), the npm package and the Python
 # wheels of all four platforms (build/packages). test-package checks each
 # from the built artifact, installed or unpacked as a user would.
 .PHONY: package test-package
-package: build windows arm64
+package: build windows arm64 wasm
 	@scripts/install-deps.sh package
 	packaging/debian/build-debs.sh build/release amd64
 	packaging/debian/build-debs.sh build/linux-arm64 arm64

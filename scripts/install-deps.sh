@@ -20,6 +20,11 @@
 #   clients   Debian's Python 3 with APSW, sqlite-utils, litecli, and Node.js
 #             with npm, for the client tests: a Node.js 20 or later on PATH
 #             is kept; without one, a checked Node.js 22 (below)
+#   wasm      the WebAssembly build: clang-16 and lld-16 (wasm-ld-16), the
+#             wasm32 headers and libraries of wasi-libc and libc++ 16, and
+#             compiler-rt's wasm32 builtins (for the WASI test program)
+#   browser   Debian's Chromium, for the WebAssembly browser test, and
+#             Node.js with npm as for clients
 #   hosts     the other hosts of docs/clients.md: Go with mattn's
 #             go-sqlite3, Java with sqlite-jdbc, Ruby, PHP 8.2, Perl's
 #             DBD::SQLite and Tcl's sqlite3 package
@@ -64,6 +69,8 @@ declare -A packages=(
   [package]="dpkg unzip lintian file xz-utils python3-build python3-setuptools python3-wheel python3-venv python3-pip python3-apsw musl-tools"
   [clients]="python3 python3-apsw sqlite-utils litecli"
   [frameworks]="python3 python3-sqlalchemy python3-django python3-peewee python3-aiosqlite python3-build python3-setuptools python3-wheel python3-venv python3-pip php8.2-cli php8.2-sqlite3"
+  [wasm]="clang-16 lld-16 wasi-libc libc++-16-dev-wasm32 libc++abi-16-dev-wasm32 libclang-rt-16-dev-wasm32 libsqlite3-dev"
+  [browser]="chromium"
   [hosts]="golang-go golang-github-mattn-go-sqlite3-dev openjdk-17-jdk-headless libxerial-sqlite-jdbc-java ruby ruby-sqlite3 php8.2-cli php8.2-sqlite3 libdbd-sqlite3-perl tcl libsqlite3-tcl"
 )
 
@@ -84,10 +91,10 @@ need_node=0
 for group in "${groups[@]}"; do
   [ -n "${packages[$group]+x}" ] || { echo "unknown group: $group" >&2; exit 2; }
   for pkg in ${packages[$group]}; do wanted+=("$pkg"); done
-  if { [ "$group" = clients ] || [ "$group" = bench ]; } && node_wanted; then
+  if { [ "$group" = clients ] || [ "$group" = bench ] || [ "$group" = browser ]; } && node_wanted; then
     need_node=1
   fi
-  if { [ "$group" = clients ] || [ "$group" = bench ]; } && ! command -v npm >/dev/null; then
+  if { [ "$group" = clients ] || [ "$group" = bench ] || [ "$group" = browser ]; } && ! command -v npm >/dev/null; then
     wanted+=(npm)
   fi
 done

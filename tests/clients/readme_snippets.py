@@ -20,6 +20,9 @@ repository root, against the release build:
     package  bash, after `make package` (run by `make test-package` only)
     dist     bash, after `make dist` (run by `make test-reproducible` only)
     sql      the sqlite3 shell, with the module loaded by .load
+    wasm     an ES module run by node in build/wasm-test/project, where
+             tests/wasm/run.sh installed the npm package and
+             @sqlite.org/sqlite-wasm (run by `make test-wasm` only)
 
 and the hosts that `make test-hosts` installs and runs (kind "hosts" runs
 all of them):
@@ -50,7 +53,7 @@ installs, with the packages it builds installed as a user installs them
 
 Usage: readme_snippets.py KIND [FILE]
 KIND "all" runs every snippet of FILE (default README.md) but the package,
-host, framework and dist ones.
+host, framework, dist and wasm ones.
 Prints one line per snippet and "N passed, N failed"; exits 1 on any failure
 or when FILE has no snippet of that kind.
 """
@@ -77,7 +80,7 @@ def snippets(text, kind):
         re.S)
     for m in pattern.finditer(text):
         found = m.group("kind")
-        if kind == found or (kind == "all" and found not in ("package", "dist") + HOSTS + FRAMEWORKS) \
+        if kind == found or (kind == "all" and found not in ("package", "dist", "wasm") + HOSTS + FRAMEWORKS) \
                 or (kind == "hosts" and found in HOSTS) or (kind == "frameworks" and found in FRAMEWORKS):
             line = text.count("\n", 0, m.start()) + 1
             yield line, m.group("kind"), m.group("code"), m.group("output")
@@ -125,6 +128,12 @@ def run(kind, code):
         elif kind == "node22":
             env["NODE_NO_WARNINGS"] = "1"  # node:sqlite's ExperimentalWarning
             cmd = [os.path.join(ROOT, "build", "third_party", "node22", "linux-x64", "node"), "-e", code]
+        elif kind == "wasm":
+            project = os.path.join(ROOT, "build", "wasm-test", "project")
+            source = os.path.join(project, "snippet.mjs")
+            with open(source, "w") as f:
+                f.write(code)
+            cmd = ["node", source]
         elif kind in ("c", "c-static"):
             source = os.path.join(tmp, "snippet.c")
             binary = os.path.join(tmp, "snippet")

@@ -7,8 +7,8 @@
 # ESM), with node:sqlite on Node.js 22 (CommonJS and ESM), and under Wine
 # with the Windows Node.js 22 for x64 and for x86, each loading the
 # package's own DLL. Also: no install scripts, the Linux modules served on
-# musl, the Error on a platform without a build, and the TypeScript
-# declarations.
+# musl, the Error on a platform without a build, the WebAssembly subpath,
+# and the TypeScript declarations.
 set -euo pipefail
 tarball=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -102,6 +102,20 @@ NODE_SKIP_PLATFORM_CHECK=1 "$root/scripts/wine-run.sh" "$node22/win-x86/node.exe
 got=$(tr -d '\r' <arch.txt)
 case "$got" in *prebuilds\\win32-ia32\\quorvel_sqlite_ext.dll) ok "x86 picks win32-ia32" ;; *) failed "x86 picks win32-ia32: ${got:-nothing}" ;; esac
 
+# The WebAssembly subpath: both side modules valid, the loader's TypeError
+# for what is not a SQLite instance (make test-wasm loads it into SQLite).
+cat >wasm.mjs <<'JS'
+import { readFileSync } from "node:fs";
+import { loadWasm } from "quorvel-sqlite-ext/wasm";
+const dir = new URL("./node_modules/quorvel-sqlite-ext/wasm/", import.meta.url);
+const valid = ["quorvel_sqlite_ext.wasm", "quorvel_sqlite_ext_simd128.wasm"]
+  .map((f) => WebAssembly.validate(readFileSync(new URL(f, dir))));
+const refused = await loadWasm({}).then(() => "no error", (e) => e.constructor.name);
+console.log(`${valid} ${refused}`);
+JS
+got=$(node wasm.mjs 2>&1) || true
+if [ "$got" = "true,true TypeError" ]; then echo "ok    quorvel-sqlite-ext/wasm"; else failed "quorvel-sqlite-ext/wasm: $got"; fi
+
 # On musl (a Node.js built for it reports no glibc) the Linux modules serve:
 # here arm64's, as the musl host of check_musl.sh runs x64's.
 got=$(node -e '
@@ -181,6 +195,22 @@ const loaded: Promise<void> = loadAsync({ loadExtension: (p: string) => Promise.
 loadAsync({ close() {} });
 export { path, loaded };
 TS
+  cat >wasm-types.mts <<'TS'
+import { loadWasm, type Sqlite3Instance } from "quorvel-sqlite-ext/wasm";
+declare const sqlite3: Sqlite3Instance;
+const done: Promise<void> = loadWasm(sqlite3, 8);
+// @ts-expect-error: loadWasm needs the SQLite instance
+loadWasm();
+// @ts-expect-error: db is a connection or a pointer
+loadWasm(sqlite3, "main");
+export { done };
+TS
+  if "$root/build/npm-tools/node_modules/.bin/tsc" --noEmit --strict --module nodenext --moduleResolution nodenext \
+       --target es2022 wasm-types.mts; then
+    echo "ok    TypeScript declarations (quorvel-sqlite-ext/wasm)"
+  else
+    failed "TypeScript declarations (quorvel-sqlite-ext/wasm)"
+  fi
   for module in commonjs nodenext; do
     if "$root/build/npm-tools/node_modules/.bin/tsc" --noEmit --strict --module "$module" \
          --moduleResolution "$([ $module = commonjs ] && echo node10 || echo nodenext)" types.ts; then

@@ -4,9 +4,9 @@
 #   Runs COMMAND with its standard output and error in the file LOG, and says
 #   what it is doing as it goes: every QUORVEL_PROGRESS_INTERVAL seconds
 #   (default 10), a line on standard error "  N s: <the last line COMMAND
-#   printed>". apt-get's status lines (-o APT::Status-Fd=1) read as
-#   "downloading 40% (...)" and "installing 55% (...)". Returns COMMAND's
-#   status; LOG is the caller's to show or remove.
+#   printed>"; where it prints apt-get's status lines (-o APT::Status-Fd=1),
+#   the last of them, as "downloading 40% (...)" or "installing 55% (...)".
+#   Returns COMMAND's status; LOG is the caller's to show or remove.
 #
 # run_logged LABEL COMMAND...
 #   Says "LABEL", runs COMMAND through with_progress, then says how long it
@@ -26,7 +26,10 @@ with_progress() {
       sleep "$interval" </dev/null >/dev/null 2>&1 &
       nap=$!
       wait $nap
-      last=$(tail -c 4096 "$log" | tr '\r' '\n' | grep -v '^[[:space:]]*$' | tail -n 1 || true)
+      tail -c 4096 "$log" | tr '\r' '\n' >"$log.tail"
+      # apt-get's status line, where it writes them, else the last line.
+      last=$(grep -E '^(dl|pm)status:' "$log.tail" | tail -n 1 || true)
+      [ -n "$last" ] || last=$(grep -v '^[[:space:]]*$' "$log.tail" | tail -n 1 || true)
       case "$last" in
         dlstatus:*) last=$(awk -F: '{ printf "downloading %d%% (%s)", $3, $4 }' <<<"$last") ;;
         pmstatus:*) last=$(awk -F: '{ printf "installing %d%% (%s)", $3, $4 }' <<<"$last") ;;
@@ -39,6 +42,7 @@ with_progress() {
   wait "$pid" || status=$?
   kill "$reporter" 2>/dev/null
   wait "$reporter" 2>/dev/null
+  rm -f "$log.tail"
   return $status
 }
 

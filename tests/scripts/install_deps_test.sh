@@ -39,11 +39,13 @@ if [ "$n" -le "${!limit:-0}" ]; then
   exit 100
 fi
 [ -z "${APT_ERROR:-}" ] || { echo "E: $APT_ERROR" >&2; exit 100; }
-# With APT::Status-Fd=1, an install of $APT_SECONDS seconds reports its
-# progress on standard output, as apt-get does.
-if [ $kind = install ] && [[ " $* " = *" APT::Status-Fd=1 "* ]]; then
+# An install of $APT_SECONDS seconds prints dpkg's lines and, with
+# APT::Status-Fd=1, its status lines between them, as apt-get does.
+if [ $kind = install ]; then
   for ((i = 1; i <= ${APT_SECONDS:-0}; i++)); do
-    echo "pmstatus:libfoo$i:$((100 * i / (${APT_SECONDS} + 1))).5:Unpacking libfoo$i (amd64)"
+    [[ " $* " != *" APT::Status-Fd=1 "* ]] ||
+      echo "pmstatus:libfoo$i:$((100 * i / (${APT_SECONDS} + 1))).5:Unpacking libfoo$i (amd64)"
+    echo "Unpacking libfoo$i (1.0-1) ..."
     sleep 1
   done
 fi

@@ -212,7 +212,7 @@ TS
     failed "TypeScript declarations (quorvel-sqlite-ext/wasm)"
   fi
   for module in commonjs nodenext; do
-    if "$root/build/npm-tools/node_modules/.bin/tsc" --noEmit --strict --module "$module" \
+    if "$root/build/npm-tools/node_modules/.bin/tsc" --noEmit --strict --module "$module" --target es2022 \
          --moduleResolution "$([ $module = commonjs ] && echo node10 || echo nodenext)" types.ts; then
       ok "TypeScript declarations ($module)"
     else

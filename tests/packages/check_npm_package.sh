@@ -190,7 +190,8 @@ const db: ExtensionLoadingConnection = { loadExtension: (p: string, entry?: stri
 load(db);
 // @ts-expect-error: load needs a connection
 load();
-const loaded: Promise<void> = loadAsync({ loadExtension: (p: string) => Promise.resolve(p) });
+declare const promised: { loadExtension(path: string): PromiseLike<unknown> };  // the npm package sqlite's
+const loaded: Promise<void> = loadAsync(promised);
 // @ts-expect-error: a value without loadExtension
 loadAsync({ close() {} });
 export { path, loaded };

@@ -24,9 +24,9 @@ npm install --offline --no-audit --no-fund --loglevel=error "$tarball" \
 cd "$root"
 export QUORVEL_WASM_PROJECT=$project NODE_NO_WARNINGS=1
 status=0
-node --test --test-reporter=spec tests/wasm/ || status=1
+node --test tests/wasm/ || status=1
 # The loader on Node.js 22 as well, which the newest release declares
 # (scripts/fetch-node22.sh).
-"$root/build/third_party/node22/linux-x64/node" --test --test-reporter=spec tests/wasm/load.test.mjs || status=1
+"$root/build/third_party/node22/linux-x64/node" --test tests/wasm/load.test.mjs || status=1
 [ ! -f docs/wasm.md ] || /usr/bin/python3 tests/clients/readme_snippets.py wasm docs/wasm.md || status=1
 exit $status

@@ -212,9 +212,13 @@ TS
   else
     failed "TypeScript declarations (quorvel-sqlite-ext/wasm)"
   fi
+  # The same lines as an ES module (types.mts), which reads index.d.mts.
+  cp types.ts types.mts
   for module in commonjs nodenext; do
+    files=types.ts
+    [ $module = commonjs ] || files="types.ts types.mts"
     if "$root/build/npm-tools/node_modules/.bin/tsc" --noEmit --strict --module "$module" --target es2022 \
-         --moduleResolution "$([ $module = commonjs ] && echo node10 || echo nodenext)" types.ts; then
+         --moduleResolution "$([ $module = commonjs ] && echo node10 || echo nodenext)" $files; then
       ok "TypeScript declarations ($module)"
     else
       failed "TypeScript declarations ($module)"

@@ -81,16 +81,27 @@ Collation collation_for_this_load() noexcept {
 #endif
 }
 
+using CreateCollation = decltype(sqlite3_api_routines::create_collation);
+using CreateFunction = decltype(sqlite3_api_routines::create_function);
+
+// Registers the three SQL objects, in this order, through one SQLite's
+// registration routines; the functions only when there are callbacks for
+// them. Results are deliberately not examined: a refused registration
+// neither stops the later ones nor fails the load (see the top of this
+// file).
+void register_sql_objects(sqlite3* db, CreateCollation create_collation, CreateFunction create_function,
+                          const FunctionCallbacks* functions) noexcept {
+    create_collation(db, "DIRTRAVERSE", SQLITE_UTF8, nullptr, collation_for_this_load());
+    if (functions == nullptr) return;
+    create_function(db, "server_path_ns", 1, SQLITE_UTF8, nullptr, functions->server_path_ns, nullptr, nullptr);
+    create_function(db, "server_path_rel", 1, SQLITE_UTF8, nullptr, functions->server_path_rel, nullptr, nullptr);
+}
+
 #ifdef SQLITE_CORE
 
 int initialise(sqlite3* db, const sqlite3_api_routines* /*api*/) noexcept {
-    constexpr FunctionCallbacks functions = callbacks_calling<LinkedSqlite>();
-    // Results deliberately not examined (see the top of this file).
-    sqlite3_create_collation(db, "DIRTRAVERSE", SQLITE_UTF8, nullptr, collation_for_this_load());
-    sqlite3_create_function(db, "server_path_ns", 1, SQLITE_UTF8, nullptr, functions.server_path_ns,
-                            nullptr, nullptr);
-    sqlite3_create_function(db, "server_path_rel", 1, SQLITE_UTF8, nullptr, functions.server_path_rel,
-                            nullptr, nullptr);
+    static constexpr FunctionCallbacks functions = callbacks_calling<LinkedSqlite>();
+    register_sql_objects(db, sqlite3_create_collation, sqlite3_create_function, &functions);
     return SQLITE_OK;
 }
 
@@ -103,20 +114,14 @@ constexpr std::array<FunctionCallbacks, sizeof...(Slot)> slot_callbacks(std::ind
 }
 constexpr auto callbacks_of_slot = slot_callbacks(std::make_index_sequence<api_slot_count>{});
 
-// Registers through the table the load was handed. The collation calls no
-// SQLite routine and is registered whatever the slots say; the functions
-// only with the callbacks bound to this table's slot. Results deliberately
-// not examined (see the top of this file).
+// Registers through the table the load was handed: the collation, which
+// calls no SQLite routine, whatever the slots say; the functions with the
+// callbacks bound to this table's slot, if it has one.
 int initialise(sqlite3* db, const sqlite3_api_routines* api) noexcept {
     if (api == nullptr) return SQLITE_OK;  // no table: nothing can be called
-    api->create_collation(db, "DIRTRAVERSE", SQLITE_UTF8, nullptr, collation_for_this_load());
     const auto slot = api_slot_for(api);
-    if (!slot) return SQLITE_OK;
-    const FunctionCallbacks& functions = callbacks_of_slot[*slot];
-    api->create_function(db, "server_path_ns", 1, SQLITE_UTF8, nullptr, functions.server_path_ns,
-                         nullptr, nullptr);
-    api->create_function(db, "server_path_rel", 1, SQLITE_UTF8, nullptr, functions.server_path_rel,
-                         nullptr, nullptr);
+    register_sql_objects(db, api->create_collation, api->create_function,
+                         slot ? &callbacks_of_slot[*slot] : nullptr);
     return SQLITE_OK;
 }
 

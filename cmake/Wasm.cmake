@@ -9,7 +9,7 @@
 #                             export); the portable compare
 #   quorvel_sqlite_ext_simd128.wasm
 #                             the same with the SIMD128 compare
-#                             (lib/wasm/dirtraverse_simd128.cpp), which the
+#                             (dirtraverse_simd128.cpp), which the
 #                             loader picks where the engine has SIMD128
 #   tests/quorvel_wasm_model[_simd128].wasm
 #                             with the tests: the model of the order and the
@@ -41,7 +41,7 @@ endforeach()
 set(wasm_compile_options -fno-exceptions -fno-rtti -fvisibility=hidden -fvisibility-inlines-hidden
     -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow
     -nostdinc++ -D__wasi__)
-# Everything but the compare, shared by both modules.
+# The objects of the modules: what both share, and the compare of each.
 set(wasm_include_dirs ${sqlite_ext_dir} ${PROJECT_SOURCE_DIR}/include)
 set(wasm_system_include_dirs ${QUORVEL_WASM_LIBCXX_INCLUDE} ${wasi_include} ${CMAKE_BINARY_DIR}/sqlite-headers)
 function(quorvel_wasm_objects target)
@@ -51,12 +51,12 @@ function(quorvel_wasm_objects target)
   target_include_directories(${target} PRIVATE ${wasm_include_dirs})
   target_include_directories(${target} SYSTEM PRIVATE ${wasm_system_include_dirs})
 endfunction()
-quorvel_wasm_objects(quorvel_wasm_common
-  ${sqlite_ext_dir}/dirtraverse.cpp ${sqlite_ext_dir}/server_path.cpp
-  ${sqlite_ext_dir}/extension.cpp)
-quorvel_wasm_objects(quorvel_wasm_portable ${sqlite_ext_dir}/dirtraverse_portable.cpp)
-set(simd128_source ${PROJECT_SOURCE_DIR}/lib/wasm/dirtraverse_simd128.cpp)
-quorvel_wasm_objects(quorvel_wasm_simd128 ${simd128_source})
+quorvel_wasm_objects(quorvel_wasm_common ${sqlite_ext_dir}/server_path.cpp ${sqlite_ext_dir}/extension.cpp)
+# The compare and the choice of its build (dirtraverse.cpp), per module.
+quorvel_wasm_objects(quorvel_wasm_portable ${sqlite_ext_dir}/dirtraverse.cpp
+  ${sqlite_ext_dir}/dirtraverse_portable.cpp)
+set(simd128_source ${sqlite_ext_dir}/dirtraverse_simd128.cpp)
+quorvel_wasm_objects(quorvel_wasm_simd128 ${sqlite_ext_dir}/dirtraverse.cpp ${simd128_source})
 target_compile_options(quorvel_wasm_simd128 PRIVATE -msimd128)
 
 # quorvel_wasm_module(FILE COMPARE_OBJECTS): a side module, its data placed
@@ -99,5 +99,7 @@ if(QUORVEL_BUILD_TESTS)
     add_custom_target(${name}_program ALL DEPENDS ${program})
   endfunction()
   quorvel_wasm_model(quorvel_wasm_model.wasm ${sqlite_ext_dir}/dirtraverse_portable.cpp)
-  quorvel_wasm_model(quorvel_wasm_model_simd128.wasm ${simd128_source} -msimd128)
+  # (The SIMD128 one holds the portable build too, as the tests name every build.)
+  quorvel_wasm_model(quorvel_wasm_model_simd128.wasm "${sqlite_ext_dir}/dirtraverse_portable.cpp;${simd128_source}"
+    -msimd128)
 endif()

@@ -54,6 +54,9 @@ inline const CompareBuild kCompareBuilds[] = {
 #if defined(QUORVEL_HAS_NEON_BUILD)
     {"neon", quorvel::dirtraverse_compare_neon},
 #endif
+#if defined(QUORVEL_HAS_SIMD128_BUILD)
+    {"simd128", quorvel::dirtraverse_compare_simd128},
+#endif
 };
 
 // The same builds as a collation's xCompare (SQLite's int lengths).
@@ -70,6 +73,9 @@ inline const CollationBuild kCollationBuilds[] = {
 #endif
 #if defined(QUORVEL_HAS_NEON_BUILD)
     {"neon", quorvel::dirtraverse_collation_neon},
+#endif
+#if defined(QUORVEL_HAS_SIMD128_BUILD)
+    {"simd128", quorvel::dirtraverse_collation_simd128},
 #endif
 };
 

@@ -3,8 +3,9 @@
 // which checks SQLite's WebAssembly build with the side module loaded
 // against what this prints:
 //
-//   check PAIRS DIFFERING     the portable compare, built for wasm32 beside
-//                             this, against the model on every pair below
+//   check PAIRS DIFFERING     the compare, built for wasm32 beside this as
+//                             each module builds it (SIMD128 or portable),
+//                             against the model on every pair below
 //   set NAME COUNT            then COUNT lines "v HEX", the values in the
 //                             order made, then "sorted I I ...": their
 //                             indexes in the model's order (equal values
@@ -92,7 +93,7 @@ int main() {
             const std::string& a = set.values[p.i];
             const std::string& b = set.values[p.j];
             ++checked;
-            if (quorvel_test::compare_exact(a, b, quorvel::dirtraverse_compare_portable) != model_compare(a, b)) {
+            if (quorvel_test::compare_exact(a, b, quorvel::dirtraverse_compare) != model_compare(a, b)) {
                 ++differing;
             }
         }

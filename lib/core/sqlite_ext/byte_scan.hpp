@@ -32,6 +32,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 #if defined(__ARM_NEON)
 #include <arm_neon.h>
 #endif
@@ -127,6 +130,32 @@ struct Sse2Block {
         return static_cast<unsigned>(std::countr_zero(m));
 #endif
     }
+};
+#endif
+
+#if defined(__wasm_simd128__)
+// WebAssembly SIMD128: the SSE2 block's twin, i8x16.bitmask giving one bit
+// a byte as movemask does.
+struct Simd128Block {
+    static constexpr std::size_t width = 16;
+    using Mask = std::uint32_t;
+    static constexpr unsigned bits_per_byte = 1;
+
+    QUORVEL_INLINE static v128_t load(const unsigned char* p) noexcept { return wasm_v128_load(p); }
+
+    // min(x, x == y) is 0 exactly where the bytes differ (the comparison
+    // gave 0) or where both are 0.
+    QUORVEL_INLINE static Mask stops(const unsigned char* a, const unsigned char* b) noexcept {
+        const v128_t x = load(a);
+        const v128_t equal = wasm_i8x16_eq(x, load(b));
+        return wasm_i8x16_bitmask(wasm_i8x16_eq(wasm_u8x16_min(x, equal), wasm_i8x16_splat(0)));
+    }
+
+    QUORVEL_INLINE static Mask slashes(const unsigned char* p) noexcept {
+        return wasm_i8x16_bitmask(wasm_i8x16_eq(load(p), wasm_i8x16_splat('/')));
+    }
+
+    QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept { return static_cast<std::size_t>(__builtin_ctz(m)); }
 };
 #endif
 

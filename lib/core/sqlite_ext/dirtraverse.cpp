@@ -87,6 +87,8 @@ bool cpu_has_sse2() noexcept {
 Collation dirtraverse_collation_for_cpu() noexcept {
 #if defined(QUORVEL_HAS_NEON_BUILD)
     return dirtraverse_collation_neon;
+#elif defined(QUORVEL_HAS_SIMD128_BUILD)
+    return dirtraverse_collation_simd128;
 #elif defined(QUORVEL_HAS_SSE2_BUILD)
     return cpu_has_sse2() ? dirtraverse_collation_sse2 : dirtraverse_collation_portable;
 #else
@@ -98,6 +100,8 @@ int dirtraverse_compare(const unsigned char* a, std::size_t len_a, const unsigne
                         std::size_t len_b) noexcept {
 #if defined(QUORVEL_HAS_NEON_BUILD)
     return dirtraverse_compare_neon(a, len_a, b, len_b);
+#elif defined(QUORVEL_HAS_SIMD128_BUILD)
+    return dirtraverse_compare_simd128(a, len_a, b, len_b);
 #elif defined(QUORVEL_HAS_SSE2_BUILD)
     return cpu_has_sse2() ? dirtraverse_compare_sse2(a, len_a, b, len_b)
                           : dirtraverse_compare_portable(a, len_a, b, len_b);

@@ -50,6 +50,11 @@ namespace quorvel {
 #if defined(__aarch64__) || defined(_M_ARM64)
 #define QUORVEL_HAS_NEON_BUILD 1
 #endif
+// WebAssembly: the SIMD128 build in the module compiled with SIMD128 (an
+// engine validates a module whole, so the loader picks the module).
+#if defined(__wasm_simd128__)
+#define QUORVEL_HAS_SIMD128_BUILD 1
+#endif
 
 // Returns -1, 0 or 1 as the value (a, len_a) sorts before, equal to or after
 // (b, len_b). Reads no byte outside the two values; a pointer may be null when
@@ -62,7 +67,8 @@ int dirtraverse_compare(const unsigned char* a, std::size_t len_a,
 // same order with SQLite's int lengths (a negative one counts as 0).
 using Collation = int (*)(void*, int, const void*, int, const void*) noexcept;
 
-// The xCompare for the CPU this runs on: the NEON build on arm64, the SSE2
+// The xCompare for the CPU this runs on: the NEON build on arm64, the
+// SIMD128 build in the WebAssembly module built with it, the SSE2
 // build on x86-64 and on a 32-bit x86 CPU that has SSE2 (asked of the CPU
 // once, with cpuid), else the portable one.
 Collation dirtraverse_collation_for_cpu() noexcept;
@@ -82,6 +88,11 @@ bool cpu_has_sse2() noexcept;
 int dirtraverse_compare_neon(const unsigned char* a, std::size_t len_a,
                              const unsigned char* b, std::size_t len_b) noexcept;
 int dirtraverse_collation_neon(void*, int len_a, const void* a, int len_b, const void* b) noexcept;
+#endif
+#if defined(QUORVEL_HAS_SIMD128_BUILD)
+int dirtraverse_compare_simd128(const unsigned char* a, std::size_t len_a,
+                                const unsigned char* b, std::size_t len_b) noexcept;
+int dirtraverse_collation_simd128(void*, int len_a, const void* a, int len_b, const void* b) noexcept;
 #endif
 
 }  // namespace quorvel

@@ -28,7 +28,9 @@ demo: deps
 	$(call preset,release) --target quorvel_sqlite_ext
 	sqlite3 -batch :memory: -cmd ".load ./build/release/quorvel_sqlite_ext" < examples/demo.sql
 
-test: build
+# (The amalgamation is fetched before the build, which then builds the
+# second SQLite library of the two-library test.)
+test: deps
 	@scripts/install-deps.sh clients
 	@scripts/install-node-client.sh
 	@scripts/fetch-node22.sh linux-x64

@@ -3,6 +3,7 @@
 // collation registered the same way as DIRTRAVERSE.
 #pragma once
 
+#include "compare_builds.hpp"
 #include "dirtraverse.hpp"
 
 #include <sqlite3.h>
@@ -16,42 +17,39 @@
 
 namespace quorvel_bench {
 
+// A compare the benchmarks call: a collation's xCompare, as SQLite calls it.
+using RawCompare = quorvel::Collation;
+
+inline int call(RawCompare compare, std::string_view a, std::string_view b) {
+    return compare(nullptr, static_cast<int>(a.size()), a.data(), static_cast<int>(b.size()), b.data());
+}
+
 inline int dirtraverse(std::string_view a, std::string_view b) {
-    return quorvel::dirtraverse_compare(reinterpret_cast<const unsigned char*>(a.data()), a.size(),
-                                        reinterpret_cast<const unsigned char*>(b.data()), b.size());
+    return call(quorvel::dirtraverse_collation_for_cpu(), a, b);
 }
 
 // The floor: memcmp of the common length, then the lengths.
-[[gnu::noinline]] inline int byte_compare(const unsigned char* a, std::size_t la,
-                                          const unsigned char* b, std::size_t lb) {
-    const int c = std::memcmp(a, b, la < lb ? la : lb);
+[[gnu::noinline]] inline int bytes_collation(void*, int la, const void* a, int lb, const void* b) noexcept {
+    const int c = std::memcmp(a, b, static_cast<std::size_t>(la < lb ? la : lb));
     if (c != 0) return c < 0 ? -1 : 1;
     return la < lb ? -1 : (la > lb ? 1 : 0);
 }
 
-inline int bytes(std::string_view a, std::string_view b) {
-    return byte_compare(reinterpret_cast<const unsigned char*>(a.data()), a.size(),
-                        reinterpret_cast<const unsigned char*>(b.data()), b.size());
-}
-
-using RawCompare = int (*)(const unsigned char*, std::size_t, const unsigned char*, std::size_t);
+inline int bytes(std::string_view a, std::string_view b) { return call(bytes_collation, a, b); }
 
 // The compares the benchmarks can name: dirtraverse (what the collation
-// calls), each build of it, and bytes (the floor); nullptr for another name.
+// registers on this CPU), each build of compare_builds.hpp, and bytes (the
+// floor); nullptr for another name or a build this CPU cannot run.
 inline RawCompare named_compare(std::string_view which) {
-    if (which == "dirtraverse") return &quorvel::dirtraverse_compare;
-    if (which == "portable") return &quorvel::dirtraverse_compare_portable;
-#if defined(QUORVEL_HAS_SSE2_BUILD)
-    if (which == "sse2") return &quorvel::dirtraverse_compare_sse2;
-#endif
-#if defined(QUORVEL_HAS_NEON_BUILD)
-    if (which == "neon") return &quorvel::dirtraverse_compare_neon;
-#endif
-    if (which == "bytes") return &byte_compare;
+    if (which == "dirtraverse") return quorvel::dirtraverse_collation_for_cpu();
+    if (which == "bytes") return bytes_collation;
+    for (const quorvel::CompareBuild& build : quorvel::kCompareBuilds) {
+        if (which == build.name) return build.runs_here() ? build.collation : nullptr;
+    }
     return nullptr;
 }
 
-inline const char* const kCompareNames = "dirtraverse|portable|sse2|neon|bytes";
+inline const char* const kCompareNames = "dirtraverse|bytes|a build of the compare (portable, sse2, neon, ...)";
 
 // A corpus file (bench/corpora.sh): one value a line, every byte but '\n'
 // kept as it is; the newline after the last line is optional. Exits on a
@@ -76,11 +74,6 @@ inline std::vector<std::string> read_corpus(const char* file) {
         start = end + 1;
     }
     return values;
-}
-
-inline int bytes_collation(void*, int la, const void* a, int lb, const void* b) {
-    return byte_compare(static_cast<const unsigned char*>(a), static_cast<std::size_t>(la),
-                        static_cast<const unsigned char*>(b), static_cast<std::size_t>(lb));
 }
 
 [[noreturn]] inline void die(sqlite3* db, const char* what) {

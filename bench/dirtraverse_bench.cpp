@@ -257,10 +257,8 @@ int median_mode(int argc, char** argv) {
             const RawCompare compare = compares[c];
             views.assign(paths.begin(), paths.end());
             const auto start = std::chrono::steady_clock::now();
-            std::sort(views.begin(), views.end(), [compare](std::string_view a, std::string_view b) {
-                return compare(reinterpret_cast<const unsigned char*>(a.data()), a.size(),
-                               reinterpret_cast<const unsigned char*>(b.data()), b.size()) < 0;
-            });
+            std::sort(views.begin(), views.end(),
+                      [compare](std::string_view a, std::string_view b) { return call(compare, a, b) < 0; });
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
             benchmark::DoNotOptimize(views.data());
             ms[c].push_back(took.count());
@@ -275,8 +273,7 @@ int median_mode(int argc, char** argv) {
         views.assign(paths.begin(), paths.end());
         std::sort(views.begin(), views.end(), [compare, &count](std::string_view a, std::string_view b) {
             ++count;
-            return compare(reinterpret_cast<const unsigned char*>(a.data()), a.size(),
-                           reinterpret_cast<const unsigned char*>(b.data()), b.size()) < 0;
+            return call(compare, a, b) < 0;
         });
         std::printf(" %s %zu", names[c].c_str(), count);
     }

@@ -146,8 +146,7 @@ int replay(const std::vector<std::string>& values, const Pairs& pairs, RawCompar
     for (const auto& [a, b] : pairs) {
         const std::string& x = values[a];
         const std::string& y = values[b];
-        sum += compare(reinterpret_cast<const unsigned char*>(x.data()), x.size(),
-                       reinterpret_cast<const unsigned char*>(y.data()), y.size());
+        sum += call(compare, x, y);
     }
     return sum;
 }

@@ -16,8 +16,8 @@
 #                          (callgrind --toggle-collect; callees included).
 #                          Repeatable; the first is the product's and carries
 #                          the target. Default:
-#                            sse2='quorvel::dirtraverse_compare_sse2*'
-#                            portable='quorvel::dirtraverse_compare_portable*'
+#                            sse2='quorvel::dirtraverse_collation_sse2*'
+#                            portable='quorvel::dirtraverse_collation_portable*'
 #   --no-sql               the compare alone only (for a build whose
 #                          statements do not matter, e.g. 32-bit x86)
 #   --corpora DIR          where the corpora are (default build/bench/corpora):
@@ -43,7 +43,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ ${#compares[@]} -gt 0 ] ||
-  compares=('sse2=quorvel::dirtraverse_compare_sse2*' 'portable=quorvel::dirtraverse_compare_portable*')
+  compares=('sse2=quorvel::dirtraverse_collation_sse2*' 'portable=quorvel::dirtraverse_collation_portable*')
 if [ ${#corpus_files[@]} -eq 0 ]; then
   for name in usr contents_300k node_modules; do
     [ -s "$corpora_dir/$name.paths" ] && corpus_files+=("$corpora_dir/$name.paths")
@@ -92,7 +92,7 @@ for set in "${sets[@]}"; do
 done
 
 for set in "${sets[@]}"; do
-  for entry in "${compares[@]}" 'bytes=quorvel_bench::byte_compare*'; do
+  for entry in "${compares[@]}" 'bytes=quorvel_bench::bytes_collation*'; do
     # shellcheck disable=SC2086
     callgrind "cmp_${entry%%=*}_$set" --collect-atstart=no --toggle-collect="${entry#*=}" \
       "$probe" compare "${entry%%=*}" ${source[$set]} --pairs "$work/$set.pairs"

@@ -23,9 +23,9 @@ if [ ${#corpora[@]} -eq 0 ]; then
 fi
 
 declare -A functions=(
-  [neon]='dirtraverse_compare_neon|NeonBlock|compare_levels_from'
-  [portable]='dirtraverse_compare_portable|Words<unsigned long>|compare_levels_from'
-  [bytes]='byte_compare|memcmp'
+  [neon]='dirtraverse_collation_neon|NeonBlock|compare_levels_from'
+  [portable]='dirtraverse_collation_portable|Words<unsigned long>|compare_levels_from'
+  [bytes]='bytes_collation|memcmp'
 )
 
 # count SET_ARGS... : one line "NAME instructions" per compare, in parallel.

@@ -52,11 +52,15 @@ function(quorvel_wasm_objects target)
   target_include_directories(${target} SYSTEM PRIVATE ${wasm_system_include_dirs})
 endfunction()
 quorvel_wasm_objects(quorvel_wasm_common ${sqlite_ext_dir}/server_path.cpp ${sqlite_ext_dir}/extension.cpp)
-# The compare and the choice of its build (dirtraverse.cpp), per module.
-quorvel_wasm_objects(quorvel_wasm_portable ${sqlite_ext_dir}/dirtraverse.cpp
-  ${sqlite_ext_dir}/dirtraverse_portable.cpp)
-set(simd128_source ${sqlite_ext_dir}/dirtraverse_simd128.cpp)
-quorvel_wasm_objects(quorvel_wasm_simd128 ${sqlite_ext_dir}/dirtraverse.cpp ${simd128_source})
+# The compare and the choice of its build (dirtraverse.cpp), per module:
+# the portable build alone, and the SIMD128 build (with the portable one,
+# which every target has).
+include(${PROJECT_SOURCE_DIR}/cmake/CompareBuilds.cmake)
+quorvel_compare_build_sources(portable portable_sources portable_definitions)
+quorvel_wasm_objects(quorvel_wasm_portable ${sqlite_ext_dir}/dirtraverse.cpp ${portable_sources})
+quorvel_compare_build_sources("portable;simd128" simd128_sources simd128_definitions)
+quorvel_wasm_objects(quorvel_wasm_simd128 ${sqlite_ext_dir}/dirtraverse.cpp ${simd128_sources})
+target_compile_definitions(quorvel_wasm_simd128 PRIVATE ${simd128_definitions})
 target_compile_options(quorvel_wasm_simd128 PRIVATE -msimd128)
 
 # quorvel_wasm_module(FILE COMPARE_OBJECTS): a side module, its data placed
@@ -98,8 +102,7 @@ if(QUORVEL_BUILD_TESTS)
       VERBATIM)
     add_custom_target(${name}_program ALL DEPENDS ${program})
   endfunction()
-  quorvel_wasm_model(quorvel_wasm_model.wasm ${sqlite_ext_dir}/dirtraverse_portable.cpp)
-  # (The SIMD128 one holds the portable build too, as the tests name every build.)
-  quorvel_wasm_model(quorvel_wasm_model_simd128.wasm "${sqlite_ext_dir}/dirtraverse_portable.cpp;${simd128_source}"
-    -msimd128)
+  quorvel_wasm_model(quorvel_wasm_model.wasm "${portable_sources}")
+  list(TRANSFORM simd128_definitions PREPEND -D OUTPUT_VARIABLE simd128_flags)
+  quorvel_wasm_model(quorvel_wasm_model_simd128.wasm "${simd128_sources}" -msimd128 ${simd128_flags})
 endif()

@@ -3,7 +3,8 @@
 // into a heap block of exactly its size, so that AddressSanitizer reports
 // any read outside it. Checks: results are -1, 0 or 1, antisymmetric,
 // transitive over the three, and equal to the literal model, for every
-// build of the compare (the product's, the portable one, the SSE2 one).
+// build of the compare this CPU runs and the one the product registers,
+// each called as SQLite calls it (int lengths).
 #include "dirtraverse.hpp"
 #include "dirtraverse_model.hpp"
 #include "exact_buffer.hpp"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -30,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const quorvel_test::ExactBuffer b({bytes + la, lb});
     const quorvel_test::ExactBuffer c({bytes + la + lb, rest - la - lb});
 
-    for (const auto& build : quorvel_test::kCompareBuilds) {
+    static const std::vector<quorvel_test::TestedBuild> builds = quorvel_test::builds_to_test();
+    for (const auto& build : builds) {
         const auto compare = [&build](const quorvel_test::ExactBuffer& x, const quorvel_test::ExactBuffer& y) {
-            return build.compare(x.data(), x.size(), y.data(), y.size());
+            return build.collation(nullptr, static_cast<int>(x.size()), x.data(), static_cast<int>(y.size()),
+                                   y.data());
         };
         const int ab = compare(a, b), ba = compare(b, a);
         const int bc = compare(b, c), ac = compare(a, c);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 namespace quorvel_test {
@@ -145,12 +146,15 @@ std::string build_for_this_cpu() {
 #endif
 }
 
-// Offsets from the entry point of the module's functions named in `wanted`
-// (a part of the symbol, as nm lists it, that names the function alone).
-std::map<std::string, std::intptr_t> offsets_from_entry(const std::string& symbols_path,
-                                                        const std::map<std::string, std::string>& wanted) {
+// Offsets from the entry point of each build's xCompare in the module,
+// by build name: the functions quorvel::dirtraverse_collation_NAME, as nm
+// lists their mangled names.
+std::map<std::string, std::intptr_t> offsets_from_entry(const std::string& symbols_path) {
     std::ifstream in(symbols_path);
     std::map<std::string, std::intptr_t> address;
+    std::intptr_t entry = 0;
+    bool has_entry = false;
+    const std::regex collation("dirtraverse_collation_([a-z0-9]+)E");
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -159,17 +163,15 @@ std::map<std::string, std::intptr_t> offsets_from_entry(const std::string& symbo
         const auto at = static_cast<std::intptr_t>(std::stoull(hex, nullptr, 16));
         // The entry point; 32-bit Windows symbols carry a leading '_'.
         if (name == "sqlite3_quorvelsqliteext_init" || name == "_sqlite3_quorvelsqliteext_init") {
-            address["entry"] = at;
+            entry = at;
+            has_entry = true;
         }
-        for (const auto& [build, part] : wanted) {
-            if (name.find(part) != std::string::npos) address[build] = at;
-        }
+        std::smatch build;
+        if (std::regex_search(name, build, collation)) address[build[1]] = at;
     }
     std::map<std::string, std::intptr_t> offsets;
-    if (address.count("entry") == 0) return offsets;
-    for (const auto& [build, at] : address) {
-        if (build != "entry") offsets[build] = at - address["entry"];
-    }
+    if (!has_entry) return offsets;
+    for (const auto& [build, at] : address) offsets[build] = at - entry;
     return offsets;
 }
 
@@ -180,14 +182,8 @@ TEST_F(RecordedLoad, RegistersTheCompareBuiltForThisCpu) {
     const Compare registered = g_recorder.calls[0].compare;
     ASSERT_NE(registered, nullptr);
 
-    // The mangled names end their nested name with 'E'.
-    const std::map<std::string, std::string> builds = {{"portable", "dirtraverse_collation_portableE"},
-                                                       {"sse2", "dirtraverse_collation_sse2E"},
-                                                       {"neon", "dirtraverse_collation_neonE"}};
     ASSERT_FALSE(module_symbols_path().empty()) << "run with --symbols=MODULE.symbols";
-    const auto offsets = offsets_from_entry(module_symbols_path(), builds);
-    // (A module holds only the builds it can register: on x86-64 and arm64
-    // not the portable one.)
+    const auto offsets = offsets_from_entry(module_symbols_path());
     ASSERT_FALSE(offsets.empty()) << "no compare in the symbols " << module_symbols_path();
     const auto offset = reinterpret_cast<std::intptr_t>(registered) -
                         reinterpret_cast<std::intptr_t>(module_.symbol("sqlite3_quorvelsqliteext_init"));

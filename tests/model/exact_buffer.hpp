@@ -1,14 +1,16 @@
 // A copy of a value in a heap block of exactly its size, so that AddressSanitizer
-// reports any read past either end of it, and the product's compare called on
-// two such copies.
+// reports any read past either end of it; a build of the compare called on
+// two such copies; and the builds the tests run on this CPU.
 #pragma once
 
+#include "compare_builds.hpp"
 #include "dirtraverse.hpp"
 
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 namespace quorvel_test {
 
@@ -27,56 +29,30 @@ private:
     std::unique_ptr<unsigned char[]> bytes_;
 };
 
-using CompareFunction = int (*)(const unsigned char*, std::size_t, const unsigned char*, std::size_t) noexcept;
-
-// A compare (dirtraverse_compare() unless named) of two values, each in an
-// exactly sized block.
+// A collation (the one for this CPU unless named) called on two values,
+// each in an exactly sized block, as SQLite calls it.
 inline int compare_exact(std::string_view a, std::string_view b,
-                         CompareFunction compare = quorvel::dirtraverse_compare) {
+                         quorvel::Collation collation = quorvel::dirtraverse_collation_for_cpu()) {
     const ExactBuffer x(a), y(b);
-    return compare(x.data(), x.size(), y.data(), y.size());
+    return collation(nullptr, static_cast<int>(x.size()), x.data(), static_cast<int>(y.size()), y.data());
 }
 
-// Every build of the compare this machine can run, by name.
-struct CompareBuild {
-    const char* name;
-    CompareFunction compare;
-};
-
-inline void PrintTo(const CompareBuild& build, std::ostream* out) { *out << build.name; }
-
-inline const CompareBuild kCompareBuilds[] = {
-    {"product", quorvel::dirtraverse_compare},
-    {"portable", quorvel::dirtraverse_compare_portable},
-#if defined(QUORVEL_HAS_SSE2_BUILD)
-    {"sse2", quorvel::dirtraverse_compare_sse2},
-#endif
-#if defined(QUORVEL_HAS_NEON_BUILD)
-    {"neon", quorvel::dirtraverse_compare_neon},
-#endif
-#if defined(QUORVEL_HAS_SIMD128_BUILD)
-    {"simd128", quorvel::dirtraverse_compare_simd128},
-#endif
-};
-
-// The same builds as a collation's xCompare (SQLite's int lengths).
-struct CollationBuild {
+// A build of the compare under test, by name.
+struct TestedBuild {
     const char* name;
     quorvel::Collation collation;
 };
 
-inline const CollationBuild kCollationBuilds[] = {
-    {"for_cpu", quorvel::dirtraverse_collation_for_cpu()},
-    {"portable", quorvel::dirtraverse_collation_portable},
-#if defined(QUORVEL_HAS_SSE2_BUILD)
-    {"sse2", quorvel::dirtraverse_collation_sse2},
-#endif
-#if defined(QUORVEL_HAS_NEON_BUILD)
-    {"neon", quorvel::dirtraverse_collation_neon},
-#endif
-#if defined(QUORVEL_HAS_SIMD128_BUILD)
-    {"simd128", quorvel::dirtraverse_collation_simd128},
-#endif
-};
+inline void PrintTo(const TestedBuild& build, std::ostream* out) { *out << build.name; }
+
+// The one the product registers on this CPU ("for_cpu"), then every build
+// of compare_builds.hpp that this CPU runs.
+inline std::vector<TestedBuild> builds_to_test() {
+    std::vector<TestedBuild> builds = {{"for_cpu", quorvel::dirtraverse_collation_for_cpu()}};
+    for (const quorvel::CompareBuild& build : quorvel::kCompareBuilds) {
+        if (build.runs_here()) builds.push_back({build.name, build.collation});
+    }
+    return builds;
+}
 
 }  // namespace quorvel_test

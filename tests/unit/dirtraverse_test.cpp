@@ -1,8 +1,8 @@
 // The DIRTRAVERSE compare against its rules: a table of pairs, a sorted set,
 // the total-order properties over a corpus of odd values, and agreement with
 // the literal model (tests/model) on random and adversarial values. Each
-// test runs for every build of the compare (the one the product uses, the
-// portable one, the SSE2 one where the CPU has it).
+// test runs for every build of the compare this CPU runs, and for the one
+// the product registers, each called as SQLite calls it.
 #include "dirtraverse.hpp"
 #include "dirtraverse_model.hpp"
 #include "exact_buffer.hpp"
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -25,14 +26,18 @@ using quorvel_test::printable;
 
 namespace {
 
-class DirtraverseCompare : public testing::TestWithParam<quorvel_test::CompareBuild> {
+class DirtraverseCompare : public testing::TestWithParam<quorvel_test::TestedBuild> {
 protected:
     int compare(std::string_view a, std::string_view b) const {
-        return quorvel_test::compare_exact(a, b, GetParam().compare);
+        return quorvel_test::compare_exact(a, b, GetParam().collation);
+    }
+    int compare(const quorvel_test::GuardedValue& a, const quorvel_test::GuardedValue& b) const {
+        return GetParam().collation(nullptr, static_cast<int>(a.size()), a.data(), static_cast<int>(b.size()),
+                                    b.data());
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(EveryBuild, DirtraverseCompare, testing::ValuesIn(quorvel_test::kCompareBuilds),
+INSTANTIATE_TEST_SUITE_P(EveryBuild, DirtraverseCompare, testing::ValuesIn(quorvel_test::builds_to_test()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Pair {
@@ -146,9 +151,11 @@ TEST_P(DirtraverseCompare, IsAConsistentTotalOrder) {
 }
 
 // Random values over a small alphabet, so that shared prefixes, separators,
-// NUL bytes and high bytes meet often.
+// NUL bytes and high bytes meet often; among them bytes that differ only in
+// the high bit ('a' and 0xe1, '/' and 0xaf, NUL and 0x80), which a word-wise
+// search for NUL or '/' must keep apart.
 std::string random_value(std::mt19937_64& rng, std::size_t max_len) {
-    static const char alphabet[] = {'/', '/', '/', 'a', 'b', '\0', '\x80', 'A', '.'};
+    static const char alphabet[] = {'/', '/', '/', 'a', 'b', '\0', '\x80', 'A', '.', '\xe1', '\xaf'};
     std::uniform_int_distribution<std::size_t> length(0, max_len);
     std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 1);
     std::string s(length(rng), '\0');
@@ -175,7 +182,7 @@ std::string mutate(std::mt19937_64& rng, std::string v) {
 TEST_P(DirtraverseCompare, AgreesWithTheModelOnRandomValues) {
     std::mt19937_64 rng(20261230);
     for (int i = 0; i < 300000; ++i) {
-        // Short values and values past the 32 bytes of the compare's short path.
+        // Values of one block or less (the short path) and longer ones.
         const std::string a = random_value(rng, i % 4 < 2 ? 24 : 80);
         const std::string b = (i % 2 == 0) ? mutate(rng, a) : random_value(rng, i % 4 < 2 ? 24 : 80);
         ASSERT_EQ(compare(a, b), model_compare(a, b)) << printable(a) << " vs " << printable(b);
@@ -281,43 +288,54 @@ TEST_P(DirtraverseCompare, ReadsNoByteOutsideEitherValue) {
         for (const auto& [ga, gb] : {std::pair{quorvel_test::Guard::before, quorvel_test::Guard::after},
                                     std::pair{quorvel_test::Guard::after, quorvel_test::Guard::before}}) {
             const quorvel_test::GuardedValue a(values[i], ga), b(values[i + 1], gb);
-            ASSERT_EQ(GetParam().compare(a.data(), a.size(), b.data(), b.size()),
-                      model_compare(values[i], values[i + 1]))
+            ASSERT_EQ(compare(a, b), model_compare(values[i], values[i + 1]))
                 << printable(values[i]) << " vs " << printable(values[i + 1]);
         }
     }
 }
 
-TEST(Collation, EveryBuildAgreesWithTheModelThroughSqlitesLengths) {
-    // The xCompare forms take SQLite's int lengths and have their own entry
-    // into the compare; the one for this CPU is the one the module registers.
-    std::mt19937_64 rng(11);
-    std::vector<std::string> values = names_after_a_difference();
-    for (int i = 0; i < 2000; ++i) values.push_back(random_value(rng, i % 2 == 0 ? 20 : 70));
-    for (const auto& [name, collation] : quorvel_test::kCollationBuilds) {
-        SCOPED_TRACE(name);
-        for (std::size_t i = 0; i + 1 < values.size(); ++i) {
-            const std::string& a = values[i];
-            const std::string& b = values[i + 1];
-            ASSERT_EQ(collation(nullptr, static_cast<int>(a.size()), a.data(), static_cast<int>(b.size()), b.data()),
-                      model_compare(a, b))
-                << printable(a) << " vs " << printable(b);
+TEST_P(DirtraverseCompare, ReadsNoByteOutsideValuesOfEveryLengthAroundABlock) {
+    // Every pair of lengths from 0 to 40 (a word and a block of every build,
+    // the shorter value exactly one block among them, and past it), each
+    // value against an unreadable page on one side. The values agree up to
+    // the end of the shorter one or differ in its last byte, so that the
+    // search runs the whole shorter value and the decision then looks at its
+    // end: one byte read past it faults.
+    std::vector<std::string> values;
+    for (std::size_t n = 1; n <= 40; ++n) {
+        std::string same(n, 'a');
+        same[0] = '/';
+        for (const char last : {'a', '/', 'b'}) {
+            values.push_back(same);
+            if (n > 1) values.back().back() = last;
+        }
+    }
+    values.push_back("");
+    std::vector<std::unique_ptr<quorvel_test::GuardedValue>> guarded;
+    for (const std::string& v : values) {
+        for (const auto guard : {quorvel_test::Guard::before, quorvel_test::Guard::after}) {
+            guarded.push_back(std::make_unique<quorvel_test::GuardedValue>(v, guard));
+        }
+    }
+    for (const auto& a : guarded) {
+        const std::string_view va(reinterpret_cast<const char*>(a->data()), a->size());
+        for (const auto& b : guarded) {
+            const std::string_view vb(reinterpret_cast<const char*>(b->data()), b->size());
+            ASSERT_EQ(compare(*a, *b), model_compare(va, vb)) << printable(va) << " vs " << printable(vb);
         }
     }
 }
 
-TEST(Collation, ANegativeLengthCountsAsAnEmptyValue) {
+TEST_P(DirtraverseCompare, ANegativeLengthCountsAsAnEmptyValue) {
     // SQLite never passes one; the collation must not read it as a huge size.
     const char* some = "/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q";
-    for (const auto& [name, collation] : quorvel_test::kCollationBuilds) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(collation(nullptr, -1, some, 0, ""), 0);
-        EXPECT_EQ(collation(nullptr, -7, some, 2, "/a"), -1);
-        EXPECT_EQ(collation(nullptr, 2, "/a", -1, some), 1);
-        EXPECT_EQ(collation(nullptr, -1, some, -1, some), 0);
-        EXPECT_EQ(collation(nullptr, 4, some, 2, "/b"), 1);
-        EXPECT_EQ(collation(nullptr, 34, some, 33, some), 1);
-    }
+    const quorvel::Collation collation = GetParam().collation;
+    EXPECT_EQ(collation(nullptr, -1, some, 0, ""), 0);
+    EXPECT_EQ(collation(nullptr, -7, some, 2, "/a"), -1);
+    EXPECT_EQ(collation(nullptr, 2, "/a", -1, some), 1);
+    EXPECT_EQ(collation(nullptr, -1, some, -1, some), 0);
+    EXPECT_EQ(collation(nullptr, 4, some, 2, "/b"), 1);
+    EXPECT_EQ(collation(nullptr, 34, some, 33, some), 1);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ int main() {
             const std::string& a = set.values[p.i];
             const std::string& b = set.values[p.j];
             ++checked;
-            if (quorvel_test::compare_exact(a, b, quorvel::dirtraverse_compare) != model_compare(a, b)) {
+            if (quorvel_test::compare_exact(a, b) != model_compare(a, b)) {
                 ++differing;
             }
         }

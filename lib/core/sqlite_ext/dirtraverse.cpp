@@ -1,7 +1,9 @@
 // The DIRTRAVERSE compare's level walk (the rules of dirtraverse.hpp as they
 // stand, for the rare values whose names share a NUL byte) and the choice of
-// build for this CPU. The usual comparisons are decided without walking, in
-// dirtraverse_compare.hpp, built once per instruction set.
+// build for this CPU (compare_builds.hpp). The usual comparisons are decided
+// without walking, in dirtraverse_compare.hpp, built once per instruction
+// set.
+#include "compare_builds.hpp"
 #include "dirtraverse.hpp"
 
 #include <atomic>
@@ -62,11 +64,9 @@ int compare_levels_from(const unsigned char* a, std::size_t len_a, const unsigne
     return compare_levels(a + start, len_a - start, b + start, len_b - start);
 }
 
-#if defined(QUORVEL_HAS_SSE2_BUILD)
+#if defined(QUORVEL_HAS_SSE2_BUILD) && !(defined(__x86_64__) || defined(_M_X64))
 bool cpu_has_sse2() noexcept {
-#if defined(__SSE2__)
-    return true;  // part of the target (every x86-64 CPU)
-#elif defined(__GNUC__)
+#if defined(__GNUC__)
     // cpuid leaf 1, EDX bit 26. __get_cpuid checks first that the CPU has
     // cpuid at all. Asked once: the answer is kept (0 not asked yet, 1 no,
     // 2 yes); a constant-initialised atomic needs no start-up code.
@@ -85,29 +85,10 @@ bool cpu_has_sse2() noexcept {
 #endif
 
 Collation dirtraverse_collation_for_cpu() noexcept {
-#if defined(QUORVEL_HAS_NEON_BUILD)
-    return dirtraverse_collation_neon;
-#elif defined(QUORVEL_HAS_SIMD128_BUILD)
-    return dirtraverse_collation_simd128;
-#elif defined(QUORVEL_HAS_SSE2_BUILD)
-    return cpu_has_sse2() ? dirtraverse_collation_sse2 : dirtraverse_collation_portable;
-#else
-    return dirtraverse_collation_portable;
-#endif
-}
-
-int dirtraverse_compare(const unsigned char* a, std::size_t len_a, const unsigned char* b,
-                        std::size_t len_b) noexcept {
-#if defined(QUORVEL_HAS_NEON_BUILD)
-    return dirtraverse_compare_neon(a, len_a, b, len_b);
-#elif defined(QUORVEL_HAS_SIMD128_BUILD)
-    return dirtraverse_compare_simd128(a, len_a, b, len_b);
-#elif defined(QUORVEL_HAS_SSE2_BUILD)
-    return cpu_has_sse2() ? dirtraverse_compare_sse2(a, len_a, b, len_b)
-                          : dirtraverse_compare_portable(a, len_a, b, len_b);
-#else
-    return dirtraverse_compare_portable(a, len_a, b, len_b);
-#endif
+    for (const CompareBuild& build : kCompareBuilds) {
+        if (build.runs_here()) return build.collation;
+    }
+    return dirtraverse_collation_portable;  // (the last build: never reached)
 }
 
 }  // namespace quorvel

@@ -1,8 +1,8 @@
 // How the DIRTRAVERSE compare decides (rules in dirtraverse.hpp), once for
 // every set of scanning primitives (byte_scan.hpp). Included only by the
-// translation unit of each build (dirtraverse_portable.cpp,
-// dirtraverse_sse2.cpp, dirtraverse_neon.cpp), which instantiates it for
-// its own block type; internal linkage for the same reason as there.
+// translation unit of each build (dirtraverse_<name>.cpp, listed in
+// compare_builds.hpp), which instantiates it for its own block type;
+// internal linkage for the same reason as there.
 //
 // It runs inside every sort and index lookup on a DIRTRAVERSE column, so it
 // is built to cost little more than a byte compare. Instead of walking the
@@ -172,20 +172,11 @@ QUORVEL_INLINE int compare_long(const unsigned char* a, std::size_t len_a, const
                      [at](const unsigned char* p, std::size_t len) { return goes_deeper<B>(p + at, len - at); });
 }
 
-// The compare. The first byte of each value is never compared: the search
-// starts at offset 1.
-template <class B>
-QUORVEL_INLINE int compare(const unsigned char* a, std::size_t len_a, const unsigned char* b,
-                           std::size_t len_b) noexcept {
-    const std::size_t n = len_a < len_b ? len_a : len_b;
-    if (n <= B::width) [[unlikely]] return compare_short<B>(a, len_a, b, len_b, n);
-    return compare_long<B>(a, len_a, b, len_b, n);
-}
-
-// The same with SQLite's int lengths (a collation's xCompare). SQLite never
-// passes a negative length; should one come, it counts as an empty value
-// rather than as a huge size, on the short path that a negative shorter
-// length takes anyway.
+// The compare, with SQLite's int lengths (a collation's xCompare). The
+// first byte of each value is never compared: the search starts at offset
+// 1. SQLite never passes a negative length; should one come, it counts as
+// an empty value rather than as a huge size, on the short path that a
+// negative shorter length takes anyway.
 template <class B>
 QUORVEL_INLINE int compare_sqlite(int len_a, const void* a, int len_b, const void* b) noexcept {
     const auto* x = static_cast<const unsigned char*>(a);

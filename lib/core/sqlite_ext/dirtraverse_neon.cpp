@@ -1,14 +1,9 @@
 // The DIRTRAVERSE compare with 16-byte NEON blocks (byte_scan.hpp). NEON is
 // part of every AArch64 CPU, so an arm64 build always uses it.
-#include "dirtraverse.hpp"
+#include "compare_builds.hpp"
 #include "dirtraverse_compare.hpp"
 
 namespace quorvel {
-
-int dirtraverse_compare_neon(const unsigned char* a, std::size_t len_a, const unsigned char* b,
-                             std::size_t len_b) noexcept {
-    return compare<scan::NeonBlock>(a, len_a, b, len_b);
-}
 
 int dirtraverse_collation_neon(void*, int len_a, const void* a, int len_b, const void* b) noexcept {
     return compare_sqlite<scan::NeonBlock>(len_a, a, len_b, b);

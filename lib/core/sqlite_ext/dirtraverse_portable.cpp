@@ -1,16 +1,11 @@
 // The DIRTRAVERSE compare with portable words (byte_scan.hpp): what runs on
 // a 32-bit x86 CPU without SSE2 and on any other CPU without a block build.
 // The words are the size of a register: 64-bit words on a 32-bit CPU would
-// be register pairs, and their bit counts calls into libgcc.
-#include "dirtraverse.hpp"
+// be register pairs, and their bit counts call into libgcc.
+#include "compare_builds.hpp"
 #include "dirtraverse_compare.hpp"
 
 namespace quorvel {
-
-int dirtraverse_compare_portable(const unsigned char* a, std::size_t len_a, const unsigned char* b,
-                                 std::size_t len_b) noexcept {
-    return compare<scan::Words<std::uintptr_t>>(a, len_a, b, len_b);
-}
 
 int dirtraverse_collation_portable(void*, int len_a, const void* a, int len_b, const void* b) noexcept {
     return compare_sqlite<scan::Words<std::uintptr_t>>(len_a, a, len_b, b);

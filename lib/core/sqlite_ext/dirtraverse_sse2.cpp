@@ -2,7 +2,7 @@
 // x86-64 SSE2 is part of the baseline; a 32-bit x86 build compiles this file
 // alone with -msse2, and the entry point registers it only on a CPU that
 // has SSE2.
-#include "dirtraverse.hpp"
+#include "compare_builds.hpp"
 #include "dirtraverse_compare.hpp"
 
 #if !defined(__SSE2__)
@@ -10,11 +10,6 @@
 #endif
 
 namespace quorvel {
-
-int dirtraverse_compare_sse2(const unsigned char* a, std::size_t len_a, const unsigned char* b,
-                             std::size_t len_b) noexcept {
-    return compare<scan::Sse2Block>(a, len_a, b, len_b);
-}
 
 int dirtraverse_collation_sse2(void*, int len_a, const void* a, int len_b, const void* b) noexcept {
     return compare_sqlite<scan::Sse2Block>(len_a, a, len_b, b);

@@ -33,6 +33,7 @@
 // because it would replace an object in use (a second load through SELECT
 // load_extension() runs while a statement is active, and SQLite answers
 // SQLITE_BUSY) leaves the first, identical, registration in place.
+#include "compare_builds.hpp"
 #include "dirtraverse.hpp"
 #include "sql_callbacks.hpp"
 #include "sqlite_calls.hpp"

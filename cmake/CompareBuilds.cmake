@@ -1,0 +1,42 @@
+# Which builds of the DIRTRAVERSE compare a target has (the list itself is
+# lib/core/sqlite_ext/compare_builds.hpp): the portable build always, and
+# one with the blocks of the target's vector instructions. Decided here
+# once, from the target processor; the WebAssembly build (cmake/Wasm.cmake)
+# names the build of each of its two modules instead.
+#
+# quorvel_compare_builds(OUT_BUILDS)
+#   the builds of this target: portable, plus sse2 on x86 (on 32-bit x86
+#   compiled alone with SSE2 and chosen at run time) or neon on arm64
+# quorvel_compare_build_sources(BUILDS OUT_SOURCES OUT_DEFINITIONS)
+#   their sources (lib/core/sqlite_ext/dirtraverse_<name>.cpp) and the
+#   definitions that tell the code which builds exist (QUORVEL_HAS_<NAME>_BUILD)
+
+function(quorvel_compare_builds out)
+  set(builds portable)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
+    list(APPEND builds sse2)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "aarch64|arm64|ARM64")
+    list(APPEND builds neon)
+  endif()
+  set(${out} ${builds} PARENT_SCOPE)
+endfunction()
+
+function(quorvel_compare_build_sources builds out_sources out_definitions)
+  set(sources)
+  set(definitions)
+  foreach(build ${builds})
+    set(source ${PROJECT_SOURCE_DIR}/lib/core/sqlite_ext/dirtraverse_${build}.cpp)
+    list(APPEND sources ${source})
+    if(NOT build STREQUAL "portable")
+      string(TOUPPER ${build} name)
+      list(APPEND definitions QUORVEL_HAS_${name}_BUILD)
+    endif()
+    if(build STREQUAL "sse2" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+      # 32-bit x86: SSE2 for this file alone; the entry point registers its
+      # compare only on a CPU that has SSE2 (cpuid), the rest runs on any.
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -msse2)
+    endif()
+  endforeach()
+  set(${out_sources} ${sources} PARENT_SCOPE)
+  set(${out_definitions} ${definitions} PARENT_SCOPE)
+endfunction()

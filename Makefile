@@ -145,7 +145,9 @@ test-arm64: arm64
 # Linux 32-bit x86: the module cross-built with Debian's g++-i686-linux-gnu
 # (build/linux-x86), whose compare is chosen at load (SSE2 when the CPU has
 # it); test-x86 runs the C++ suite, the SQL files and the export check
-# there, through the i686 loader, with SQLite from the verified amalgamation.
+# there, through the i686 loader, with SQLite from the verified amalgamation;
+# and the compare's and the registration's tests again under qemu-user as a
+# Pentium III and a Pentium II (no SSE2).
 .PHONY: x86 test-x86
 x86:
 	@scripts/install-deps.sh base x86

@@ -12,7 +12,8 @@
 #             python3-pefile for the DLLs' version resource check
 #   arm64     the aarch64 cross compiler and qemu-user to run its tests
 #   x86       the i686 Linux cross compiler (its runtime libraries and
-#             loader run the 32-bit tests on this x86-64 kernel)
+#             loader run the 32-bit tests on this x86-64 kernel), and
+#             qemu-user to run them as CPUs without SSE2
 #   dqlite    libdqlite, Go and go-dqlite's sources, for the dqlite node
 #   package   the tools that build and check the packages (dpkg, lintian,
 #             Debian's Python build tools, venv and apsw for the wheels,
@@ -64,7 +65,7 @@ declare -A packages=(
   [bench]="libbenchmark-dev valgrind apt-file"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 python3-pefile"
   [arm64]="g++-aarch64-linux-gnu qemu-user"
-  [x86]="g++-i686-linux-gnu"
+  [x86]="g++-i686-linux-gnu qemu-user"
   [dqlite]="libdqlite-dev libraft-dev golang-go golang-github-canonical-go-dqlite-dev python3"
   [package]="dpkg unzip lintian file xz-utils python3-build python3-setuptools python3-wheel python3-venv python3-pip python3-apsw musl-tools"
   [clients]="python3 python3-apsw sqlite-utils litecli"

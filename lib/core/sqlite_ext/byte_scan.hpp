@@ -14,9 +14,13 @@
 //   Sse2Block                          16 bytes (every x86-64 CPU; chosen
 //                                      at run time on 32-bit x86)
 //   NeonBlock                          16 bytes (every AArch64 CPU)
+//   Simd128Block                       16 bytes (the WebAssembly module
+//                                      built with SIMD128)
 //
 // Every load reads exactly B::width bytes from the pointer given, all of
-// which the caller guarantees lie inside its value.
+// which the caller guarantees lie inside its value. The functions below
+// state what else they need of their arguments; QUORVEL_EXPECTS checks it
+// in the builds made to find faults.
 //
 // Everything here has internal linkage: each build of the compare is its
 // own translation unit, compiled for its own instruction set (SSE2 on a
@@ -43,6 +47,16 @@
 #define QUORVEL_INLINE [[gnu::always_inline]] inline
 #else
 #define QUORVEL_INLINE inline
+#endif
+
+// QUORVEL_EXPECTS(condition): a precondition of a primitive here. Built
+// with QUORVEL_CHECK_PRECONDITIONS (the sanitizer and fuzzer presets), a
+// call outside it traps at once, instead of reading past a value, which
+// faults only where a page ends; otherwise it costs nothing.
+#if defined(QUORVEL_CHECK_PRECONDITIONS)
+#define QUORVEL_EXPECTS(condition) ((condition) ? void(0) : __builtin_trap())
+#else
+#define QUORVEL_EXPECTS(condition) void(0)
 #endif
 
 namespace quorvel::scan {
@@ -190,6 +204,7 @@ struct NeonBlock {
 // Whether a mask marks any byte at index k or above (k < width).
 template <class B>
 QUORVEL_INLINE bool any_from(typename B::Mask m, std::size_t k) noexcept {
+    QUORVEL_EXPECTS(k < B::width);
     return (m >> (k * B::bits_per_byte)) != 0;
 }
 
@@ -199,6 +214,7 @@ QUORVEL_INLINE bool any_from(typename B::Mask m, std::size_t k) noexcept {
 // so no mask is needed.
 template <class B>
 QUORVEL_INLINE std::size_t first_stop(const unsigned char* a, const unsigned char* b, std::size_t n) noexcept {
+    QUORVEL_EXPECTS(n > B::width);
     if (const auto m = B::stops(a + 1, b + 1); m != 0) return 1 + B::lowest(m);
     const std::size_t last = n - B::width;
     // Most pairs of real paths differ within their first three blocks: the
@@ -216,6 +232,7 @@ QUORVEL_INLINE std::size_t first_stop(const unsigned char* a, const unsigned cha
 
 // first_stop() for n <= 4.
 QUORVEL_INLINE std::size_t first_stop_bytes(const unsigned char* a, const unsigned char* b, std::size_t n) noexcept {
+    QUORVEL_EXPECTS(n <= 4);
     std::size_t i = 1;
     while (i < n && a[i] == b[i] && a[i] != 0) ++i;
     return i;
@@ -225,6 +242,7 @@ QUORVEL_INLINE std::size_t first_stop_bytes(const unsigned char* a, const unsign
 // may overlap bytes already looked at).
 template <class B>
 QUORVEL_INLINE bool has_slash(const unsigned char* p, std::size_t n) noexcept {
+    QUORVEL_EXPECTS(n >= B::width);
     for (std::size_t i = 0; n - i > B::width; i += B::width) {
         if (B::slashes(p + i) != 0) return true;
     }
@@ -233,6 +251,7 @@ QUORVEL_INLINE bool has_slash(const unsigned char* p, std::size_t n) noexcept {
 
 // Whether any of the n bytes at p is '/', for n < 8.
 QUORVEL_INLINE bool has_slash_short(const unsigned char* p, std::size_t n) noexcept {
+    QUORVEL_EXPECTS(n < 8);
     if (n >= 4) return (Word4::slashes(p) | Word4::slashes(p + n - 4)) != 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (p[i] == '/') return true;

@@ -73,6 +73,7 @@ namespace {
 // block needs (it may start before p).
 template <class B>
 QUORVEL_INLINE bool goes_deeper(const unsigned char* p, std::size_t rest) noexcept {
+    QUORVEL_EXPECTS(rest >= 1);
     if (rest <= B::width) return scan::any_from<B>(B::slashes(p + rest - B::width), B::width - rest);
     // The block at p before any loop, not has_slash(): its loop set-up
     // costs the usual pair about 7 instructions more.

@@ -193,10 +193,10 @@ test-hosts: build
 	/usr/bin/python3 tests/clients/readme_snippets.py hosts docs/clients.md
 	for order in better-first libsql-first; do \
 	  NODE_PATH=build/node/node_modules:build/libsql/node_modules \
-	    node tests/hosts/two_sqlites_node.js $(CURDIR)/build/release/quorvel_sqlite_ext $$order || exit 1; \
+	    node tests/js_hosts/two_sqlites_node.js $(CURDIR)/build/release/quorvel_sqlite_ext $$order || exit 1; \
 	done
 	packaging/npm/build-npm.sh build/hosts/npm release >/dev/null
-	tests/hosts/check_npm_load.sh build/hosts/npm/quorvel-sqlite-ext-*.tgz
+	tests/js_hosts/check_npm_load.sh build/hosts/npm/quorvel-sqlite-ext-*.tgz
 
 # The frameworks and ORMs of docs/frameworks.md (Python's from Debian, Node's
 # pinned in tests/frameworks/npm and checked by npm ci, PHP's PDO through
@@ -252,7 +252,7 @@ test-package: package
 	tests/packages/check_zip_package.sh build/windows-x64/packages/quorvel_sqlite_ext-*-windows-x64.zip
 	tests/packages/check_npm_package.sh build/packages/quorvel-sqlite-ext-*.tgz
 	@scripts/install-npm-hosts.sh
-	tests/hosts/check_npm_load.sh build/packages/quorvel-sqlite-ext-*.tgz
+	tests/js_hosts/check_npm_load.sh build/packages/quorvel-sqlite-ext-*.tgz
 	tests/packages/check_python_wheels.sh build/packages
 	tests/packages/check_musl.sh build/packages
 	/usr/bin/python3 tests/clients/readme_snippets.py package docs/packages.md

@@ -87,7 +87,7 @@ if(QUORVEL_BUILD_TESTS)
   # with a build of the compare of the same sources beside it: one program
   # for each module's compare.
   set(model_source ${PROJECT_SOURCE_DIR}/tests/wasm/model_cases.cpp)
-  file(GLOB model_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/model/*.hpp)
+  file(GLOB model_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/model/*.hpp ${PROJECT_SOURCE_DIR}/tests/support/*.hpp)
   file(GLOB sqlite_ext_headers CONFIGURE_DEPENDS ${sqlite_ext_dir}/*.hpp)
   function(quorvel_wasm_model name compare_source)
     set(program ${CMAKE_BINARY_DIR}/tests/${name})
@@ -95,7 +95,7 @@ if(QUORVEL_BUILD_TESTS)
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests
       COMMAND ${CMAKE_CXX_COMPILER} --target=wasm32-wasi --sysroot=${QUORVEL_WASI_SYSROOT} -fuse-ld=lld
         -std=c++20 -O2 ${wasm_compile_options} ${ARGN} -isystem ${QUORVEL_WASM_LIBCXX_INCLUDE}
-        -I${sqlite_ext_dir} -I${PROJECT_SOURCE_DIR}/tests/model
+        -I${sqlite_ext_dir} -I${PROJECT_SOURCE_DIR}/tests/model -I${PROJECT_SOURCE_DIR}/tests/support
         ${model_source} ${sqlite_ext_dir}/dirtraverse.cpp ${compare_source} -o ${program}
       DEPENDS ${model_source} ${model_headers} ${sqlite_ext_headers} ${sqlite_ext_dir}/dirtraverse.cpp
         ${compare_source}

@@ -165,8 +165,10 @@ for set in "${sets[@]}"; do
   done
   echo "Compared pairs: first difference at a component's start $(value "$k" share_component_start)%," \
     "inside a name $(value "$k" share_inside_name)%, one value a prefix of the other $(value "$k" share_prefix)%$rare;"
-  echo "shorter value <= 32 bytes $(value "$k" share_short)%; first difference at byte" \
-    "$(value "$k" mean_first_difference) on average (shorter value $(value "$k" mean_shorter_bytes) bytes)."
+  echo "shorter value of at most one block (the short path): 16 bytes $(value "$k" share_short_vector)%" \
+    "(SSE2, NEON, SIMD128), one word of $(value "$k" word_bytes) bytes $(value "$k" share_short_word)% (portable);"
+  echo "first difference at byte $(value "$k" mean_first_difference) on average" \
+    "(shorter value $(value "$k" mean_shorter_bytes) bytes)."
 done
 echo
 echo "(floor of the compare: memcmp of the common length, then the lengths; of the"

@@ -31,7 +31,7 @@ interpreter=$(readelf -l "$shell" | sed -n 's/.*Requesting program interpreter: 
 echo "host  $("$shell" -version | cut -d' ' -f1) shell, linked with musl ($interpreter)"
 
 # The npm package's module, as getLoadablePath() gives it on musl.
-(cd "$work" && echo '{ "name": "scratch", "version": "1.0.0", "private": true }' >package.json &&
+(cd "$work" && echo '{ "name": "scratch", "private": true }' >package.json &&
   npm install --offline --no-audit --no-fund --loglevel=error "$(ls "$packages"/quorvel-sqlite-ext-*.tgz)" >/dev/null)
 npm_module=$(cd "$work" && node -e '
   // Node.js built for musl reports no glibc.

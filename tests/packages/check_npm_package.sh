@@ -22,7 +22,7 @@ ok() { echo "ok    $*"; passed=$((passed + 1)); }
 failed() { echo "FAIL  $*"; failures+=("$*"); }
 
 cd "$project"
-echo '{ "name": "scratch", "version": "1.0.0", "private": true }' >package.json
+echo '{ "name": "scratch", "private": true }' >package.json
 npm install --offline --no-audit --no-fund --loglevel=error "$tarball"
 if hooks=$(node -e '
   const p = require("quorvel-sqlite-ext/package.json");

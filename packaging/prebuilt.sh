@@ -18,13 +18,9 @@ export SOURCE_DATE_EPOCH
 # The modes of the files the scripts write, whatever the builder's umask.
 umask 022
 
-# project_version BUILD_DIR: the version CMake configured in BUILD_DIR.
-project_version() {
-  local version
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt")
-  [ -n "$version" ] || { echo "no project version in $1/CMakeCache.txt" >&2; return 1; }
-  echo "$version"
-}
+# project_version [BUILD_DIR...]: the version of project() in CMakeLists.txt;
+# fails if a BUILD_DIR was configured with another (packaging/version.sh).
+project_version() { "$root/packaging/version.sh" "$@"; }
 
 # stage_module BUILD DIR: the module of build/BUILD (release, linux-arm64,
 # windows-x64 or windows-x86), stripped with that target's tool, into DIR.

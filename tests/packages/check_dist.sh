@@ -9,7 +9,7 @@
 set -euo pipefail
 dist=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/release/CMakeCache.txt")
+version=$("$root/packaging/version.sh")
 fail=0
 failed() { echo "FAILED: $*" >&2; fail=1; }
 

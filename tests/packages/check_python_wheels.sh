@@ -21,7 +21,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
 failed() { echo "FAILED: $*" >&2; fail=1; }
-version=$(ls "$dist"/quorvel_sqlite_ext-*-py3-none-manylinux_2_17_x86_64.whl | sed 's/.*quorvel_sqlite_ext-\([^-]*\)-.*/\1/')
+version=$("$here/../../packaging/version.sh")
 
 # wheel_check PLATFORM MODULE FILE_DESCRIPTION
 wheel_check() {

@@ -253,10 +253,8 @@ test-package: package
 	@scripts/install-deps.sh clients
 	@scripts/install-node-client.sh typescript
 	scripts/fetch-node22.sh
-	tests/packages/check_deb_package.sh build/release/packages amd64
-	tests/packages/check_deb_package.sh build/linux-arm64/packages arm64 build/linux-arm64/tests/quorvel_sql_runner
-	tests/packages/check_zip_package.sh build/windows-x86/packages/quorvel_sqlite_ext-*-windows-x86.zip
-	tests/packages/check_zip_package.sh build/windows-x64/packages/quorvel_sqlite_ext-*-windows-x64.zip
+	for build in $$(packaging/platforms.sh build deb | cut -f1); do tests/packages/check_deb_package.sh $$build || exit 1; done
+	for build in $$(packaging/platforms.sh build zip | cut -f1); do tests/packages/check_zip_package.sh $$build || exit 1; done
 	tests/packages/check_npm_package.sh build/packages/quorvel-sqlite-ext-*.tgz
 	@scripts/install-npm-hosts.sh
 	tests/hosts/check_npm_load.sh build/packages/quorvel-sqlite-ext-*.tgz

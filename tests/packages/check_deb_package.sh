@@ -9,9 +9,10 @@
 # package's header and static library build a program that works.
 #
 # The build of this machine's architecture loads the module into Debian's
-# sqlite3 shell. Any other loads it into that build's quorvel_sql_runner
-# under qemu-user, and builds the static program with its cross compiler
-# against that build's SQLite.
+# sqlite3 shell. Any other loads it into that build's quorvel_sql_runner,
+# run under qemu-user (or, where there is none for the CPU, as i686 code on
+# x86-64, by the target's own loader), and builds the static program with
+# its cross compiler against that build's SQLite.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$here/.." && pwd)/build/$1
@@ -19,11 +20,19 @@ row=$("$here/../packaging/platforms.sh" build="$1" deb triple module)
 [ -n "$row" ] || { echo "no platform $1 with a deb architecture in packaging/platforms.tsv" >&2; exit 2; }
 IFS=$'\t' read -r arch triplet name <<<"$row"
 dir=$build/packages
-if [ "$arch" = "$(dpkg --print-architecture)" ]; then
-  run=() native=1
-else
-  run=(qemu-"${triplet%%-*}" -L "/usr/$triplet") native=0 runner=$build/tests/quorvel_sql_runner
-fi
+native=0 runner=$build/tests/quorvel_sql_runner qemu=qemu-${triplet%%-*}
+[ "$arch" != "$(dpkg --print-architecture)" ] || native=1
+# run_with LIBDIR PROGRAM ARG...: a program of the platform, finding
+# libraries in LIBDIR too.
+run_with() {
+  if [ $native -eq 1 ]; then
+    LD_LIBRARY_PATH=$1 "${@:2}"
+  elif command -v "$qemu" >/dev/null; then
+    "$qemu" -L "/usr/$triplet" -E "LD_LIBRARY_PATH=$1" "${@:2}"
+  else
+    "$(ls /usr/"$triplet"/lib/ld-linux*.so.* | head -1)" --library-path "/usr/$triplet/lib:$1" "${@:2}"
+  fi
+}
 runtime=$(ls "$dir"/libsqlite3-mod-quorvel_*_"$arch".deb)
 dev=$(ls "$dir"/libsqlite3-mod-quorvel-dev_*_"$arch".deb)
 root=$(mktemp -d)
@@ -80,8 +89,8 @@ if [ $native -eq 1 ]; then
      SELECT server_path_ns('12:/a') || ' ' || server_path_rel('12:/a');")
   [ "$got" = $'/a /b /a/x\n12 /a' ] || failed "the module loaded by its bare name printed: $got"
 else
-  "${run[@]}" -E "LD_LIBRARY_PATH=$libdir" "$runner" "${name%.*}" "$here/sql/collation.sql" >/dev/null ||
-    failed "the module loaded by its bare name under qemu"
+  run_with "$libdir" "$runner" "${name%.*}" "$here/sql/collation.sql" >/dev/null ||
+    failed "the module loaded by its bare name, in $(basename "$runner")"
 fi
 
 # The -dev package: a program linking the static library.
@@ -109,7 +118,7 @@ else
   "$triplet-gcc" -Wall -Werror -I"$root/usr/include" -I"$sqlite/../third_party/sqlite" "$root/app.c" \
     "$libdir/libquorvel_sqlite_ext.a" "$sqlite/libquorvel_sqlite.a" -lpthread -lm -ldl -o "$root/app"
 fi
-got=$("${run[@]}" "$root/app")
+got=$(run_with "" "$root/app")
 [ "$got" = "/x1" ] || failed "the static program printed: $got"
 
 if [ $fail -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi

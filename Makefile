@@ -195,6 +195,7 @@ test-hosts: build
 	  NODE_PATH=build/node/node_modules:build/libsql/node_modules \
 	    node tests/js_hosts/two_sqlites_node.js $(CURDIR)/build/release/quorvel_sqlite_ext $$order || exit 1; \
 	done
+	packaging/stage.sh release >/dev/null
 	packaging/npm/build-npm.sh build/hosts/npm release >/dev/null
 	tests/js_hosts/check_npm_load.sh build/hosts/npm/quorvel-sqlite-ext-*.tgz
 
@@ -224,21 +225,29 @@ test-wasm: build wasm
 	@scripts/install-node-client.sh typescript
 	@scripts/fetch-node22.sh linux-x64
 	@scripts/install-wasm-tests.sh
+	packaging/stage.sh release >/dev/null
 	packaging/npm/build-npm.sh build/wasm-test/npm release wasm >/dev/null
 	tests/wasm/run.sh build/wasm-test/npm/quorvel-sqlite-ext-*.tgz
 
-# Packages, into build/: the Debian packages of the Linux x86-64 and arm64
-# builds (build/*/packages/libsqlite3-mod-quorvel*.deb), a .zip of each
-# Windows DLL (build/windows-*/packages), the npm package and the Python
-# wheels of all four platforms (build/packages). test-package checks each
+# Packages, into build/, for every platform of packaging/platforms.tsv (its
+# builds are made first): the module of each stripped once into build/stage
+# (packaging/stage.sh), which every package ships unchanged; the Debian
+# packages of the Linux builds (build/*/packages/libsqlite3-mod-quorvel*.deb),
+# a .zip of each Windows DLL (build/windows-*/packages), the npm package and
+# the Python wheels of all of them (build/packages). test-package checks each
 # from the built artifact, installed or unpacked as a user would.
-.PHONY: package test-package
-package: build windows arm64 wasm
+.PHONY: package test-package platform-table
+# The make targets of the table's builds; on a broken table, a target that
+# shows why.
+platform_builds = $(or $(sort $(shell packaging/platforms.sh make 2>/dev/null)),platform-table)
+platform-table:
+	@packaging/platforms.sh make >/dev/null
+
+package: $(platform_builds) wasm
 	@scripts/install-deps.sh package
-	packaging/debian/build-debs.sh build/release amd64
-	packaging/debian/build-debs.sh build/linux-arm64 arm64
-	packaging/windows/build-zip.sh build/windows-x86
-	packaging/windows/build-zip.sh build/windows-x64
+	packaging/stage.sh
+	for build in $$(packaging/platforms.sh build deb | cut -f1); do packaging/debian/build-debs.sh $$build || exit 1; done
+	for build in $$(packaging/platforms.sh build zip | cut -f1); do packaging/windows/build-zip.sh $$build || exit 1; done
 	packaging/npm/build-npm.sh build/packages
 	packaging/python/build-wheels.sh build/packages
 
@@ -246,10 +255,8 @@ test-package: package
 	@scripts/install-deps.sh clients
 	@scripts/install-node-client.sh typescript
 	scripts/fetch-node22.sh
-	tests/packages/check_deb_package.sh build/release/packages amd64
-	tests/packages/check_deb_package.sh build/linux-arm64/packages arm64 build/linux-arm64/tests/quorvel_sql_runner
-	tests/packages/check_zip_package.sh build/windows-x86/packages/quorvel_sqlite_ext-*-windows-x86.zip
-	tests/packages/check_zip_package.sh build/windows-x64/packages/quorvel_sqlite_ext-*-windows-x64.zip
+	for build in $$(packaging/platforms.sh build deb | cut -f1); do tests/packages/check_deb_package.sh $$build || exit 1; done
+	for build in $$(packaging/platforms.sh build zip | cut -f1); do tests/packages/check_zip_package.sh $$build || exit 1; done
 	tests/packages/check_npm_package.sh build/packages/quorvel-sqlite-ext-*.tgz
 	@scripts/install-npm-hosts.sh
 	tests/js_hosts/check_npm_load.sh build/packages/quorvel-sqlite-ext-*.tgz

@@ -12,7 +12,8 @@
 # the module by its bare name; elsewhere lib.
 #
 # The Debian packages are built by packaging/debian/build-debs.sh, the .zip
-# of each Windows build from this install by packaging/windows/build-zip.sh.
+# of each Windows build from this install, with the DLL that
+# packaging/stage.sh strips for every package, by packaging/windows/build-zip.sh.
 include(GNUInstallDirs)
 set(QUORVEL_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR} CACHE STRING
   "Where the module and the static library go, under the prefix")

@@ -2,34 +2,40 @@
 # dist.sh DIST_DIR
 #
 # A release in one folder: every package that `make package` built, for
-# every platform, copied into DIST_DIR (emptied first) beside SHA256SUMS,
-# the SHA-256 of each in the format `sha256sum -c` reads. Nothing else goes
-# into DIST_DIR. Fails when a package is missing.
+# every platform of packaging/platforms.tsv, copied into DIST_DIR (emptied
+# first) beside SHA256SUMS, the SHA-256 of each in the format `sha256sum -c`
+# reads. Nothing else goes into DIST_DIR. Fails when a package is missing.
 #
-#   libsqlite3-mod-quorvel{,-dev}_VERSION_{amd64,arm64}.deb   build/release, build/linux-arm64
-#   quorvel_sqlite_ext-VERSION-windows-{x86,x64}.zip          build/windows-*
-#   quorvel-sqlite-ext-VERSION.tgz, quorvel_sqlite_ext-VERSION-*.whl   build/packages
+#   libsqlite3-mod-quorvel{,-dev}_VERSION_DEB.deb   build/BUILD/packages
+#   quorvel_sqlite_ext-VERSION-ZIP.zip              build/BUILD/packages
+#   quorvel-sqlite-ext-VERSION.tgz                  build/packages
+#   quorvel_sqlite_ext-VERSION-py3-none-TAG.whl     build/packages
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 . "$root/packaging/prebuilt.sh"
-version=$(project_version "$root/build/release")
+version=$(project_version)
 dist=$1
 grep -q "^## $version\b" "$root/CHANGELOG.md" || { echo "CHANGELOG.md has no entry for $version" >&2; exit 1; }
+debs=$(platforms build deb)
+zips=$(platforms build zip)
+wheels=$(platforms wheels)
 
 files=()
-for arch in amd64:release arm64:linux-arm64; do
+while IFS=$'\t' read -r build arch; do
+  [ -n "$build" ] || continue
   for package in libsqlite3-mod-quorvel libsqlite3-mod-quorvel-dev; do
-    files+=("build/${arch#*:}/packages/${package}_${version}_${arch%%:*}.deb")
+    files+=("build/$build/packages/${package}_${version}_$arch.deb")
   done
-done
-for system in windows-x86 windows-x64; do
-  files+=("build/$system/packages/quorvel_sqlite_ext-$version-$system.zip")
-done
+done <<<"$debs"
+while IFS=$'\t' read -r build system; do
+  [ -n "$build" ] || continue
+  files+=("build/$build/packages/quorvel_sqlite_ext-$version-$system.zip")
+done <<<"$zips"
 files+=("build/packages/quorvel-sqlite-ext-$version.tgz")
-wheels=("$root"/build/packages/quorvel_sqlite_ext-"$version"-*.whl)
-[ -e "${wheels[0]}" ] || { echo "no wheels in build/packages" >&2; exit 1; }
-files+=("${wheels[@]#"$root"/}")
+for tag in ${wheels//,/ }; do
+  files+=("build/packages/quorvel_sqlite_ext-$version-py3-none-$tag.whl")
+done
 
 rm -rf "$dist"
 mkdir -p "$dist"

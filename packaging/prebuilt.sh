@@ -1,7 +1,6 @@
-# Sourced by the package scripts: the project's version, the prebuilt
-# module of each build, stripped, as the npm package and the wheels ship
-# them, and the time every package records. Expects $root, the repository
-# root.
+# Sourced by the package scripts: the project's version, the platform table,
+# the staged module of each platform that every package takes, and the time
+# every package records. Expects $root, the repository root.
 
 # SOURCE_DATE_EPOCH: the time of the last commit, for every timestamp in the
 # packages (dpkg-deb, the wheels and the .zips read it; npm pack writes a
@@ -18,25 +17,27 @@ export SOURCE_DATE_EPOCH
 # The modes of the files the scripts write, whatever the builder's umask.
 umask 022
 
-# project_version BUILD_DIR: the version CMake configured in BUILD_DIR.
-project_version() {
-  local version
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt")
-  [ -n "$version" ] || { echo "no project version in $1/CMakeCache.txt" >&2; return 1; }
-  echo "$version"
-}
+# project_version [BUILD_DIR...]: the version of project() in CMakeLists.txt;
+# fails if a BUILD_DIR was configured with another (packaging/version.sh).
+project_version() { "$root/packaging/version.sh" "$@"; }
 
-# stage_module BUILD DIR: the module of build/BUILD (release, linux-arm64,
-# windows-x64 or windows-x86), stripped with that target's tool, into DIR.
-stage_module() {
-  local file=quorvel_sqlite_ext.so strip=strip
-  case "$1" in
-    release) ;;
-    linux-arm64) strip=aarch64-linux-gnu-strip ;;
-    windows-x64) file=quorvel_sqlite_ext.dll strip=x86_64-w64-mingw32-strip ;;
-    windows-x86) file=quorvel_sqlite_ext.dll strip=i686-w64-mingw32-strip ;;
-    *) echo "unknown build: $1" >&2; return 2 ;;
-  esac
-  install -D -m 644 "$root/build/$1/$file" "$2/$file"
-  "$strip" --strip-unneeded "$2/$file"
+# platforms [COLUMN=VALUE...] COLUMN...: rows of packaging/platforms.tsv
+# (packaging/platforms.sh). Taken into a variable first, so that a broken
+# table stops the script.
+platforms() { "$root/packaging/platforms.sh" "$@"; }
+
+# staged_module BUILD: the path of BUILD's module as packaging/stage.sh left
+# it, to be shipped unchanged; fails when it is missing, or older than the
+# build's module or the table that says how to strip it.
+staged_module() {
+  local module staged
+  module=$(platforms build="$1" module)
+  [ -n "$module" ] || { echo "no platform $1 in packaging/platforms.tsv" >&2; return 2; }
+  staged=$root/build/stage/$1/$module
+  if [ ! -f "$staged" ] || [ "$root/build/$1/$module" -nt "$staged" ] ||
+     [ "$root/packaging/platforms.tsv" -nt "$staged" ]; then
+    echo "build/stage/$1/$module is missing or out of date: packaging/stage.sh $1 stages it" >&2
+    return 1
+  fi
+  echo "$staged"
 }

@@ -53,7 +53,7 @@ if [ ! -f "$prefix/node_modules/@libsql/linux-x64-gnu/index.node" ] ||
   done
   rm -rf "$prefix"
   mkdir -p "$prefix"
-  echo '{ "name": "quorvel-libsql-host", "version": "1.0.0", "private": true }' >"$prefix/package.json"
+  echo '{ "name": "quorvel-libsql-host", "private": true }' >"$prefix/package.json"
   run_logged "installing libsql@0.5.29 into $prefix from the checked tarballs" \
     npm install --prefix "$prefix" --offline --cache "$work/cache" --no-audit --no-fund --loglevel=error "${tarballs[@]}"
   test -f "$prefix/node_modules/@libsql/linux-x64-gnu/index.node"

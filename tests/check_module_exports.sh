@@ -95,8 +95,9 @@ if "$readelf" -h "$module" | grep -q 'ELF32'; then
 fi
 
 # 32-bit x86: SSE instructions (xmm registers) only in the functions of the
-# SSE2 build, so that the module runs on a CPU without SSE2.
-if "$readelf" -h "$module" | grep -qE 'Machine:.*80386'; then
+# SSE2 build, so that the module runs on a CPU without SSE2. The functions
+# are told by the symbol table's names.
+if "$readelf" -h "$module" | grep -qE 'Machine:.*80386' && [ $stripped -eq 0 ]; then
   sse_elsewhere=$("$objdump" -d --no-show-raw-insn "$module" |
     awk '/^[0-9a-f]+ <.*>:$/ {fn = $2} /%xmm/ {print fn}' | sort -u | grep -viE 'sse2' || true)
   sse_functions=$("$objdump" -d --no-show-raw-insn "$module" |

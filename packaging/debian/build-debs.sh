@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# build-debs.sh BUILD_DIR DEB_ARCH
+# build-debs.sh BUILD
 #
-# Builds the Debian packages of one Linux build into BUILD_DIR/packages,
+# Builds the Debian packages of one Linux build, a platform of
+# packaging/platforms.tsv with a deb architecture, into build/BUILD/packages,
 # following Debian's own SQLite extension packages (libsqlite3-mod-*):
 #
 #   libsqlite3-mod-quorvel      the loadable module, in the multiarch library
@@ -9,21 +10,20 @@
 #                               finds it by its bare name
 #   libsqlite3-mod-quorvel-dev  the header and the static library
 #
-# DEB_ARCH is amd64 or arm64. The module is stripped; libc6's version in
-# Depends is the highest glibc symbol version the module needs. Each package
-# carries a DEP-5 copyright and the changelog in /usr/share/doc/PACKAGE.
+# The module is the staged one (packaging/stage.sh), stripped as dh_strip
+# does; libc6's version in Depends is the highest glibc symbol version it
+# needs. Each package carries a DEP-5 copyright and the changelog in
+# /usr/share/doc/PACKAGE.
 set -euo pipefail
-build=$1 arch=$2
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-
-case "$arch" in
-  amd64) triplet=x86_64-linux-gnu tools="" ;;
-  arm64) triplet=aarch64-linux-gnu tools=aarch64-linux-gnu- ;;
-  *) echo "unknown architecture: $arch" >&2; exit 2 ;;
-esac
 . "$root/packaging/prebuilt.sh"
+row=$(platforms build="$1" deb triple module)
+[ -n "$row" ] || { echo "no platform $1 with a deb architecture in packaging/platforms.tsv" >&2; exit 2; }
+IFS=$'\t' read -r arch triplet module <<<"$row"
+build=$root/build/$1
 version=$(project_version "$build")
+staged=$(staged_module "$1")
 head -1 "$here/changelog" | grep -q "($version)" ||
   { echo "packaging/debian/changelog has no entry for $version" >&2; exit 1; }
 maintainer=$(sed -n 's/^ -- \(.*>\)  .*/\1/p' "$here/changelog" | head -1)
@@ -87,8 +87,7 @@ path such as 123:/a/b into its namespace number and its path."
 runtime=$work/runtime
 libdir=$runtime/usr/lib/$triplet
 install -d "$libdir"
-install -m 644 "$build/quorvel_sqlite_ext.so" "$libdir/quorvel_sqlite_ext.so"
-"${tools}strip" --strip-unneeded --remove-section=.comment --remove-section=.note "$libdir/quorvel_sqlite_ext.so"
+install -m 644 "$staged" "$libdir/$module"
 stage_doc "$runtime" libsqlite3-mod-quorvel
 # The usage note, pointing to the license where Debian keeps it (the
 # package has copyright, not LICENSE).
@@ -99,7 +98,7 @@ grep -q 'see copyright' "$usage" || { echo "USAGE.txt has no license line to poi
 install -d "$runtime/usr/share/lintian/overrides"
 install -m 644 "$here/libsqlite3-mod-quorvel.lintian-overrides" \
   "$runtime/usr/share/lintian/overrides/libsqlite3-mod-quorvel"
-glibc=$(glibc_needed "$libdir/quorvel_sqlite_ext.so")
+glibc=$(glibc_needed "$libdir/$module")
 build_deb "$runtime" libsqlite3-mod-quorvel libs "libc6 (>= $glibc)" \
   "SQLite extension for server paths: DIRTRAVERSE collation" \
   "$common
@@ -113,7 +112,7 @@ SELECT load_extension('quorvel_sqlite_ext')."
 dev=$work/dev
 install -d "$dev/usr/lib/$triplet" "$dev/usr/include"
 install -m 644 "$build/libquorvel_sqlite_ext.a" "$dev/usr/lib/$triplet/libquorvel_sqlite_ext.a"
-"${tools}strip" --strip-debug --remove-section=.comment --remove-section=.note \
+"$triplet-strip" --strip-debug --remove-section=.comment --remove-section=.note \
   --enable-deterministic-archives "$dev/usr/lib/$triplet/libquorvel_sqlite_ext.a"
 install -m 644 "$root/include/quorvel_sqlite_ext.h" "$dev/usr/include/quorvel_sqlite_ext.h"
 stage_doc "$dev" libsqlite3-mod-quorvel-dev

@@ -12,15 +12,11 @@
 const fs = require("node:fs");
 const path = require("node:path");
 
+// PLATFORM-ARCH: the module's file name, for each platform of the package.
 // A Linux module needs nothing from the C library but memchr and strchr, and
 // names no symbol version musl's loader would refuse: the same file serves
 // glibc and musl (Alpine) systems.
-const builds = {
-  "linux-x64": "quorvel_sqlite_ext.so",
-  "linux-arm64": "quorvel_sqlite_ext.so",
-  "win32-x64": "quorvel_sqlite_ext.dll",
-  "win32-ia32": "quorvel_sqlite_ext.dll",
-};
+const builds = require("./platforms.js");
 
 // Deno without --allow-read refuses to look: then loadExtension(), which
 // --allow-ffi lets read the file, reports a missing one.

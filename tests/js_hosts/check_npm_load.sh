@@ -16,7 +16,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 project=$(mktemp -d)
 trap 'rm -rf "$project"' EXIT
 cd "$project"
-echo '{ "name": "scratch", "version": "1.0.0", "private": true }' >package.json
+echo '{ "name": "scratch", "private": true }' >package.json
 npm install --offline --no-audit --no-fund --loglevel=error "$tarball"
 
 # What every host prints once load(db) has loaded the extension.

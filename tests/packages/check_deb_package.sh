@@ -1,25 +1,38 @@
 #!/usr/bin/env bash
-# check_deb_package.sh PACKAGES_DIR ARCH [SQL_RUNNER]
+# check_deb_package.sh BUILD
 #
-# Checks the two .debs of one architecture (amd64 or arm64) the way a user
-# meets them: lintian finds no error and no warning; unpacked into a scratch
-# root (dpkg -x, no installation) they hold exactly the expected files; the
-# module is stripped, hardened (RELRO, BIND_NOW) and found by its bare name
-# in the multiarch directory; the -dev package's header and static library
-# build a program that works.
+# Checks the two .debs of one platform of packaging/platforms.tsv (those in
+# build/BUILD/packages) the way a user meets them: lintian finds no error and
+# no warning; unpacked into a scratch root (dpkg -x, no installation) they
+# hold exactly the expected files; the module is stripped, hardened (RELRO,
+# BIND_NOW) and found by its bare name in the multiarch directory; the -dev
+# package's header and static library build a program that works.
 #
-# amd64 loads the module into Debian's sqlite3 shell. arm64 loads it into
-# SQL_RUNNER (the arm64 build's quorvel_sql_runner) under qemu-user, and
-# builds the static program with the arm64 cross compiler against
-# SQL_RUNNER's folder's SQLite.
+# The build of this machine's architecture loads the module into Debian's
+# sqlite3 shell. Any other loads it into that build's quorvel_sql_runner,
+# run under qemu-user (or, where there is none for the CPU, as i686 code on
+# x86-64, by the target's own loader), and builds the static program with
+# its cross compiler against that build's SQLite.
 set -euo pipefail
-dir=$1 arch=$2 runner=${3:-}
 here=$(cd "$(dirname "$0")/.." && pwd)
-case "$arch" in
-  amd64) triplet=x86_64-linux-gnu; run=() ;;
-  arm64) triplet=aarch64-linux-gnu; run=(qemu-aarch64 -L /usr/aarch64-linux-gnu) ;;
-  *) echo "unknown architecture: $arch" >&2; exit 2 ;;
-esac
+build=$(cd "$here/.." && pwd)/build/$1
+row=$("$here/../packaging/platforms.sh" build="$1" deb triple module)
+[ -n "$row" ] || { echo "no platform $1 with a deb architecture in packaging/platforms.tsv" >&2; exit 2; }
+IFS=$'\t' read -r arch triplet name <<<"$row"
+dir=$build/packages
+native=0 runner=$build/tests/quorvel_sql_runner qemu=qemu-${triplet%%-*}
+[ "$arch" != "$(dpkg --print-architecture)" ] || native=1
+# run_with LIBDIR PROGRAM ARG...: a program of the platform, finding
+# libraries in LIBDIR too.
+run_with() {
+  if [ $native -eq 1 ]; then
+    LD_LIBRARY_PATH=$1 "${@:2}"
+  elif command -v "$qemu" >/dev/null; then
+    "$qemu" -L "/usr/$triplet" -E "LD_LIBRARY_PATH=$1" "${@:2}"
+  else
+    "$(ls /usr/"$triplet"/lib/ld-linux*.so.* | head -1)" --library-path "/usr/$triplet/lib:$1" "${@:2}"
+  fi
+}
 runtime=$(ls "$dir"/libsqlite3-mod-quorvel_*_"$arch".deb)
 dev=$(ls "$dir"/libsqlite3-mod-quorvel-dev_*_"$arch".deb)
 root=$(mktemp -d)
@@ -42,7 +55,7 @@ dpkg -x "$dev" "$root"
 expected=$(sort <<EOF
 usr/include/quorvel_sqlite_ext.h
 usr/lib/$triplet/libquorvel_sqlite_ext.a
-usr/lib/$triplet/quorvel_sqlite_ext.so
+usr/lib/$triplet/$name
 usr/share/doc/libsqlite3-mod-quorvel-dev/changelog.gz
 usr/share/doc/libsqlite3-mod-quorvel-dev/copyright
 usr/share/doc/libsqlite3-mod-quorvel/USAGE.txt
@@ -60,25 +73,24 @@ for named in $(grep -o 'see [A-Za-z][A-Za-z0-9_-]*\(\.[A-Za-z]\+\)\?' "$doc/USAG
   [ -f "$doc/$named" ] || failed "USAGE.txt points to $named, which the package does not hold"
 done
 
-module=$root/usr/lib/$triplet/quorvel_sqlite_ext.so
+module=$root/usr/lib/$triplet/$name
 readelf -S "$module" | grep -q '\.symtab' && failed "the module is not stripped"
 readelf -d "$module" | grep -q 'BIND_NOW' || failed "the module is not linked with -z now"
 readelf -lW "$module" | grep -q 'GNU_RELRO' || failed "the module is not linked with -z relro"
-tools=()
-[ "$arch" = arm64 ] && tools=(aarch64-linux-gnu-nm aarch64-linux-gnu-readelf)
-"$here/check_module_exports.sh" --stripped "$module" "${tools[@]}" >/dev/null || failed "the packaged module's exports"
+"$here/check_module_exports.sh" --stripped "$module" "$triplet-nm" "$triplet-readelf" "$triplet-objdump" >/dev/null ||
+  failed "the packaged module's exports"
 
 # Loaded by its bare name from the multiarch directory (LD_LIBRARY_PATH
 # stands for the system's library directory of an installed package).
 libdir=$root/usr/lib/$triplet
-if [ "$arch" = amd64 ]; then
-  got=$(LD_LIBRARY_PATH=$libdir sqlite3 :memory: -cmd ".load quorvel_sqlite_ext" \
+if [ $native -eq 1 ]; then
+  got=$(LD_LIBRARY_PATH=$libdir sqlite3 :memory: -cmd ".load ${name%.*}" \
     "WITH t(p) AS (VALUES ('/a/x'), ('/b'), ('/a')) SELECT group_concat(p, ' ') FROM (SELECT p FROM t ORDER BY p COLLATE DIRTRAVERSE);
      SELECT server_path_ns('12:/a') || ' ' || server_path_rel('12:/a');")
   [ "$got" = $'/a /b /a/x\n12 /a' ] || failed "the module loaded by its bare name printed: $got"
 else
-  "${run[@]}" -E "LD_LIBRARY_PATH=$libdir" "$runner" quorvel_sqlite_ext "$here/sql/collation.sql" >/dev/null ||
-    failed "the module loaded by its bare name under qemu"
+  run_with "$libdir" "$runner" "${name%.*}" "$here/sql/collation.sql" >/dev/null ||
+    failed "the module loaded by its bare name, in $(basename "$runner")"
 fi
 
 # The -dev package: a program linking the static library.
@@ -99,14 +111,14 @@ int main(void) {
     return 0;
 }
 EOF
-if [ "$arch" = amd64 ]; then
+if [ $native -eq 1 ]; then
   cc -Wall -Werror -I"$root/usr/include" "$root/app.c" "$libdir/libquorvel_sqlite_ext.a" -lsqlite3 -o "$root/app"
 else
   sqlite=$(dirname "$(dirname "$runner")")
-  aarch64-linux-gnu-gcc -Wall -Werror -I"$root/usr/include" -I"$sqlite/../third_party/sqlite" "$root/app.c" \
+  "$triplet-gcc" -Wall -Werror -I"$root/usr/include" -I"$sqlite/../third_party/sqlite" "$root/app.c" \
     "$libdir/libquorvel_sqlite_ext.a" "$sqlite/libquorvel_sqlite.a" -lpthread -lm -ldl -o "$root/app"
 fi
-got=$("${run[@]}" "$root/app")
+got=$(run_with "" "$root/app")
 [ "$got" = "/x1" ] || failed "the static program printed: $got"
 
 if [ $fail -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi

@@ -5,9 +5,10 @@
 # would (npm install --offline, no registry), and loads the extension through
 # it: with better-sqlite3 12.11.1 on the machine's Node.js 20 (CommonJS and
 # ESM), with node:sqlite on Node.js 22 (CommonJS and ESM), and under Wine
-# with the Windows Node.js 22 for x64 and for x86, each loading the
-# package's own DLL. Also: no install scripts, the Linux modules served on
-# musl, the Error on a platform without a build, the WebAssembly subpath,
+# with the Windows Node.js 22 of each Windows platform, each loading the
+# package's own DLL. Also: no install scripts, the module getLoadablePath()
+# gives on each platform of packaging/platforms.tsv (the Linux ones on musl
+# too), the Error on a platform without a build, the WebAssembly subpath,
 # and the TypeScript declarations.
 set -euo pipefail
 tarball=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -22,7 +23,7 @@ ok() { echo "ok    $*"; passed=$((passed + 1)); }
 failed() { echo "FAIL  $*"; failures+=("$*"); }
 
 cd "$project"
-echo '{ "name": "scratch", "version": "1.0.0", "private": true }' >package.json
+echo '{ "name": "scratch", "private": true }' >package.json
 npm install --offline --no-audit --no-fund --loglevel=error "$tarball"
 if hooks=$(node -e '
   const p = require("quorvel-sqlite-ext/package.json");
@@ -88,19 +89,30 @@ check "Node.js $(node --version), better-sqlite3, ESM" env NODE_PATH="$root/buil
 check "Node.js 22, node:sqlite, CommonJS" "$node22/linux-x64/node" nodesqlite.cjs
 check "Node.js 22, node:sqlite, ESM" "$node22/linux-x64/node" nodesqlite.mjs
 
-# Windows: Node.js 22 for x64 and for x86 under Wine load the package's own
-# DLLs. Its standard output goes to a file (a pipe loses it under Wine).
-for arch in x64 x86; do
-  out=$project/win-$arch.txt
-  NODE_SKIP_PLATFORM_CHECK=1 "$root/scripts/wine-run.sh" "$node22/win-$arch/node.exe" nodesqlite.cjs >"$out" 2>/dev/null || true
-  check "Windows $arch Node.js 22 under Wine, node:sqlite" cat "$out"
-done
-cat >arch.cjs <<'JS'
-console.log(require("quorvel-sqlite-ext").getLoadablePath());
+# Windows: Node.js 22 for each Windows platform of packaging/platforms.tsv
+# under Wine loads the package's own DLL, and picks it by its own
+# architecture. Its standard output goes to a file (a pipe loses it under
+# Wine).
+cat >windows.cjs <<'JS'
+const { DatabaseSync } = require("node:sqlite");
+const { load, getLoadablePath } = require("quorvel-sqlite-ext");
+const db = new DatabaseSync(":memory:", { allowExtension: true });
+load(db);
+console.log(db.prepare(process.env.QUERY).get().r);
+console.log(getLoadablePath());
 JS
-NODE_SKIP_PLATFORM_CHECK=1 "$root/scripts/wine-run.sh" "$node22/win-x86/node.exe" arch.cjs >arch.txt 2>/dev/null || true
-got=$(tr -d '\r' <arch.txt)
-case "$got" in *prebuilds\\win32-ia32\\quorvel_sqlite_ext.dll) ok "x86 picks win32-ia32" ;; *) failed "x86 picks win32-ia32: ${got:-nothing}" ;; esac
+rows=$("$root/packaging/platforms.sh" build npm module)
+windows=$(grep -P '^[^\t]*\twin32-' <<<"$rows" || true)
+while IFS=$'\t' read -r build npm module; do
+  [ -n "$npm" ] || continue
+  arch=${npm#win32-}
+  node=win-${arch/ia32/x86}  # Node.js's downloads call ia32 x86
+  out=$project/$node.txt
+  NODE_SKIP_PLATFORM_CHECK=1 "$root/scripts/wine-run.sh" "$node22/$node/node.exe" windows.cjs >"$out" 2>/dev/null || true
+  check "Windows $arch Node.js 22 under Wine, node:sqlite" head -1 "$out"
+  got=$(sed -n 2p "$out" | tr -d '\r')
+  case "$got" in *"\\prebuilds\\$npm\\$module") ok "$arch picks $npm" ;; *) failed "$arch picks $npm: ${got:-nothing}" ;; esac
+done <<<"$windows"
 
 # The WebAssembly subpath: both side modules valid, the loader's TypeError
 # for what is not a SQLite instance (make test-wasm loads it into SQLite).
@@ -116,16 +128,30 @@ JS
 got=$(node wasm.mjs 2>&1) || true
 if [ "$got" = "true,true TypeError" ]; then echo "ok    quorvel-sqlite-ext/wasm"; else failed "quorvel-sqlite-ext/wasm: $got"; fi
 
-# On musl (a Node.js built for it reports no glibc) the Linux modules serve:
-# here arm64's, as the musl host of check_musl.sh runs x64's.
+# getLoadablePath() on every platform of packaging/platforms.tsv (on
+# Linux, as on musl: a Node.js built for it reports no glibc, and the same
+# modules serve) gives its module, the very file packaging/stage.sh staged.
 got=$(node -e '
   const report = process.report.getReport();
   delete report.header.glibcVersionRuntime;
   process.report.getReport = () => report;
-  Object.defineProperty(process, "arch", { value: "arm64" });
-  try { console.log(require("quorvel-sqlite-ext").getLoadablePath()); } catch (e) { console.log(e.message); }')
-case "$got" in "$project"/node_modules/quorvel-sqlite-ext/prebuilds/linux-arm64/quorvel_sqlite_ext.so) ok "linux-arm64 with musl: its module" ;;
-  *) failed "linux-arm64 with musl: its module: $got" ;; esac
+  for (const platform of process.argv.slice(1)) {
+    const [os, arch] = platform.split("-");
+    Object.defineProperty(process, "platform", { value: os });
+    Object.defineProperty(process, "arch", { value: arch });
+    try { console.log(require("quorvel-sqlite-ext").getLoadablePath()); } catch (e) { console.log(e.message); }
+  }' $(cut -f2 <<<"$rows"))
+line=0
+while IFS=$'\t' read -r build npm module; do
+  line=$((line + 1))
+  path=$(sed -n "${line}p" <<<"$got")
+  if [ "$path" = "$project/node_modules/quorvel-sqlite-ext/prebuilds/$npm/$module" ] &&
+     cmp -s "$path" "$root/build/stage/$build/$module"; then
+    ok "$npm$([[ $npm == linux-* ]] && echo " with musl"): its module, build/stage/$build's"
+  else
+    failed "$npm: its module, build/stage/$build's: $path"
+  fi
+done <<<"$rows"
 
 # A platform without a build: an Error naming platform and architecture.
 got=$(node -e '

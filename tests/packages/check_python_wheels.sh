@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # check_python_wheels.sh DIST_DIR
 #
-# The wheels as a user meets them. The manylinux x86_64 one is installed
-# with `pip install --no-index` into a venv made from Debian's
+# The wheels as a user meets them. This machine's manylinux one is
+# installed with `pip install --no-index` into a venv made from Debian's
 # /usr/bin/python3 (with its site packages, for apsw), where load() must
 # work with sqlite3 and apsw connections and leave extension loading off; a
 # Python built without extension loading (the pyenv python3 here is one)
 # must get load()'s clear error, and anything else that load() cannot load
-# its TypeError (an aiosqlite-like connection: load_async()). Every wheel: its tag, its module built for
-# that platform, and for manylinux_2_17 no glibc symbol newer than 2.17. Each
-# musllinux_1_1 wheel carries the very module of the manylinux wheel of its
-# architecture, which needs only libc.so.6 and only symbols musl's libc
-# defines (Debian's x86-64 musl; the C names are the same on aarch64, for
-# which Debian has no musl toolchain). check_musl.sh runs the x86-64 one in
-# a musl host.
+# its TypeError (an aiosqlite-like connection: load_async()). Every wheel of
+# packaging/platforms.tsv: its tag, its module built for that platform (as
+# file(1) sees it), and for manylinux_X_Y no glibc symbol newer than X.Y.
+# Each musllinux wheel carries the very module of the manylinux wheel of its
+# platform, which needs only libc.so.6 and only symbols musl's libc defines
+# (Debian's x86-64 musl; the C names are the same on aarch64, for which
+# Debian has no musl toolchain). check_musl.sh runs the x86-64 one in a musl
+# host.
 set -euo pipefail
 dist=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,9 +22,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
 failed() { echo "FAILED: $*" >&2; fail=1; }
-version=$(ls "$dist"/quorvel_sqlite_ext-*-py3-none-manylinux_2_17_x86_64.whl | sed 's/.*quorvel_sqlite_ext-\([^-]*\)-.*/\1/')
+version=$("$here/../../packaging/version.sh")
+rows=$("$here/../../packaging/platforms.sh" triple module file wheels)
 
-# wheel_check PLATFORM MODULE FILE_DESCRIPTION
+# wheel_check PLATFORM MODULE FILE_DESCRIPTION [MANYLINUX_TWIN]
 wheel_check() {
   local whl=$dist/quorvel_sqlite_ext-$version-py3-none-$1.whl
   [ -f "$whl" ] || { failed "no wheel $whl"; return; }
@@ -33,17 +35,19 @@ wheel_check() {
   unzip -p "$whl" "quorvel_sqlite_ext-$version.dist-info/WHEEL" | grep -qx 'Root-Is-Purelib: false' ||
     failed "$1 wheel claims to be pure"
   unzip -q -o "$whl" "quorvel_sqlite_ext/$2" -d "$work/$1" || { failed "$1 wheel has no $2"; return; }
-  file -b "$work/$1/quorvel_sqlite_ext/$2" | grep -q "$3" ||
+  file -b "$work/$1/quorvel_sqlite_ext/$2" | grep -q "^$3" ||
     failed "$1 wheel's $2 is $(file -b "$work/$1/quorvel_sqlite_ext/$2")"
-  case "$1" in manylinux_2_17_*)
-    local newest
+  case "$1" in manylinux_*)
+    local newest glibc
+    glibc=$(sed 's/^manylinux_\([0-9]*\)_\([0-9]*\)_.*/\1.\2/' <<<"$1")
     newest=$(readelf -W --dyn-syms "$work/$1/quorvel_sqlite_ext/$2" | grep -o '@GLIBC_[0-9.]*' | sed 's/@GLIBC_//' | sort -uV | tail -1)
-    [ "$(printf '%s\n2.17\n' "$newest" | sort -V | tail -1)" = 2.17 ] ||
+    [ "$(printf '%s\n%s\n' "$newest" "$glibc" | sort -V | tail -1)" = "$glibc" ] ||
       failed "$1 wheel's module needs glibc $newest"
   esac
-  case "$1" in musllinux_1_1_*)
-    local twin=$work/manylinux_2_17_${1#musllinux_1_1_}/quorvel_sqlite_ext/$2 module=$work/$1/quorvel_sqlite_ext/$2
-    cmp -s "$module" "$twin" || failed "$1 wheel's module differs from manylinux_2_17_${1#musllinux_1_1_}'s"
+  case "$1" in musllinux_*)
+    local twin=$work/${4:-}/quorvel_sqlite_ext/$2 module=$work/$1/quorvel_sqlite_ext/$2
+    [ -n "${4:-}" ] || failed "$1 wheel has no manylinux wheel of its platform beside it"
+    [ -z "${4:-}" ] || cmp -s "$module" "$twin" || failed "$1 wheel's module differs from $4's"
     local needed missing
     needed=$(readelf -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
     [ "$needed" = "libc.so.6 " ] || failed "$1 wheel's module needs $needed"
@@ -55,16 +59,21 @@ wheel_check() {
   echo "ok    $(basename "$whl")"
 }
 musl_libc=/lib/x86_64-linux-musl/libc.so
-wheel_check manylinux_2_17_x86_64 quorvel_sqlite_ext.so 'ELF 64-bit LSB shared object, x86-64'
-wheel_check manylinux_2_17_aarch64 quorvel_sqlite_ext.so 'ELF 64-bit LSB shared object, ARM aarch64'
-wheel_check musllinux_1_1_x86_64 quorvel_sqlite_ext.so 'ELF 64-bit LSB shared object, x86-64'
-wheel_check musllinux_1_1_aarch64 quorvel_sqlite_ext.so 'ELF 64-bit LSB shared object, ARM aarch64'
-wheel_check win_amd64 quorvel_sqlite_ext.dll 'PE32+ executable (DLL).*x86-64'
-wheel_check win32 quorvel_sqlite_ext.dll 'PE32 executable (DLL).*Intel 80386'
+host_wheel=""
+while IFS=$'\t' read -r triple module description wheels; do
+  # manylinux sorts first: a musllinux wheel is compared with it.
+  manylinux=""
+  for tag in $(tr , '\n' <<<"$wheels" | sort); do
+    case "$tag" in manylinux_*) manylinux=${manylinux:-$tag} ;; esac
+    wheel_check "$tag" "$module" "$description" "$([[ $tag == musllinux_* ]] && echo "$manylinux")"
+  done
+  [ "$triple" != "$(gcc -dumpmachine)" ] || host_wheel=$manylinux
+done <<<"$rows"
+[ -n "$host_wheel" ] || { failed "no manylinux wheel for this machine ($(gcc -dumpmachine)) in packaging/platforms.tsv"; exit 1; }
 
 # Installed into a venv of Debian's Python, and used.
 /usr/bin/python3 -m venv --system-site-packages "$work/venv"
-"$work/venv/bin/pip" install --quiet --no-index "$dist/quorvel_sqlite_ext-$version-py3-none-manylinux_2_17_x86_64.whl"
+"$work/venv/bin/pip" install --quiet --no-index "$dist/quorvel_sqlite_ext-$version-py3-none-$host_wheel.whl"
 cat >"$work/use.py" <<'PY'
 import sqlite3
 import sys
@@ -172,7 +181,7 @@ other=$(command -v python3)
 if [ "$(readlink -f "$other")" != "$(readlink -f /usr/bin/python3)" ] &&
    "$other" -c 'import sqlite3, sys; sys.exit(hasattr(sqlite3.Connection, "enable_load_extension"))'; then
   "$other" -m venv "$work/other"
-  "$work/other/bin/pip" install --quiet --no-index "$dist/quorvel_sqlite_ext-$version-py3-none-manylinux_2_17_x86_64.whl"
+  "$work/other/bin/pip" install --quiet --no-index "$dist/quorvel_sqlite_ext-$version-py3-none-$host_wheel.whl"
   got=$("$work/other/bin/python" -c '
 import sqlite3, quorvel_sqlite_ext
 try:

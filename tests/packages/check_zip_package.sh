@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# check_zip_package.sh PACKAGE.zip
+# check_zip_package.sh BUILD
 #
-# A Windows package must hold the module, the static build with its header,
-# the usage note and the license, under one top-level folder, and its DLL
-# the project's version resource; its README.txt, on top, names only files
-# the zip holds, and no repository path (docs/ links, build/ folders).
+# The Windows package of one platform of packaging/platforms.tsv (in
+# build/BUILD/packages) must hold the module, the static build with its
+# header, the usage note and the license, under one top-level folder, and its
+# DLL the project's version resource; its README.txt, on top, names only
+# files the zip holds, and no repository path (docs/ links, build/ folders).
 set -euo pipefail
-zip=$1
-top=$(basename "$zip" .zip)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+row=$("$root/packaging/platforms.sh" build="$1" zip module)
+[ -n "$row" ] || { echo "no platform $1 with a zip name in packaging/platforms.tsv" >&2; exit 2; }
+IFS=$'\t' read -r system module <<<"$row"
+top=quorvel_sqlite_ext-$("$root/packaging/version.sh")-$system
+zip=$root/build/$1/packages/$top.zip
 listing=$(unzip -Z1 "$zip")
 fail=0
-for f in README.txt lib/quorvel_sqlite_ext.dll lib/libquorvel_sqlite_ext.a include/quorvel_sqlite_ext.h \
+for f in README.txt "lib/$module" lib/libquorvel_sqlite_ext.a include/quorvel_sqlite_ext.h \
          share/doc/quorvel_sqlite_ext/USAGE.txt share/doc/quorvel_sqlite_ext/LICENSE; do
   printf '%s\n' "$listing" | grep -qx "$top/$f" || { echo "FAILED: $zip has no $top/$f" >&2; fail=1; }
 done
-echo "$zip: $(printf '%s\n' "$listing" | grep -vc '/$') files"
+echo "${zip#"$root"/}: $(printf '%s\n' "$listing" | grep -vc '/$') files"
 
 readme=$(unzip -p "$zip" "$top/README.txt" 2>/dev/null | tr -d '\r') || readme=""
 if printf '%s\n' "$readme" | grep -nE '\]\(|docs/|build/|@[A-Z]+@'; then
@@ -30,8 +35,8 @@ done
 # The packaged DLL's version resource (the file's properties on Windows).
 dll=$(mktemp -d)
 trap 'rm -rf "$dll"' EXIT
-unzip -q "$zip" "$top/lib/quorvel_sqlite_ext.dll" -d "$dll" &&
-  /usr/bin/python3 "$(dirname "$0")/../check_dll_version.py" "$dll/$top/lib/quorvel_sqlite_ext.dll" \
-    "$(cd "$(dirname "$0")/../.." && pwd)" || { echo "FAILED: the version resource of $zip's DLL" >&2; fail=1; }
+unzip -q "$zip" "$top/lib/$module" -d "$dll" &&
+  /usr/bin/python3 "$root/tests/check_dll_version.py" "$dll/$top/lib/$module" "$root" ||
+  { echo "FAILED: the version resource of $zip's DLL" >&2; fail=1; }
 if [ $fail -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi
 exit $fail

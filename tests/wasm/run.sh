@@ -17,7 +17,7 @@ project=$root/build/wasm-test/project
 rm -rf "$project"
 mkdir -p "$project"
 cd "$project"
-echo '{ "name": "scratch", "version": "1.0.0", "private": true, "type": "module" }' >package.json
+echo '{ "name": "scratch", "private": true, "type": "module" }' >package.json
 npm install --offline --no-audit --no-fund --loglevel=error "$tarball" \
   "$root/build/third_party/sqlite-wasm/$newest"/sqlite.org-sqlite-wasm-*.tgz
 

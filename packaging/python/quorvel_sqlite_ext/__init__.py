@@ -26,7 +26,9 @@ import sys
 __all__ = ["loadable_path", "load", "load_async"]
 __version__ = "@PROJECT_VERSION@"
 
-_MODULE = "quorvel_sqlite_ext" + (".dll" if sys.platform == "win32" else ".so")
+# The module's file name on the wheel's platform, written when the wheel is
+# built.
+_MODULE = "@MODULE@"
 _TAKES = ("load() takes a sqlite3.Connection (or a subclass) or an apsw.Connection; "
           "load_async() also takes an aiosqlite Connection")
 

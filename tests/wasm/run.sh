@@ -24,7 +24,8 @@ npm install --offline --no-audit --no-fund --loglevel=error "$tarball" \
 cd "$root"
 export QUORVEL_WASM_PROJECT=$project NODE_NO_WARNINGS=1
 status=0
-node --test tests/wasm/ || status=1
+# (The files named: Node.js 22 takes a folder argument for a module to run.)
+node --test tests/wasm/*.test.mjs || status=1
 # The loader on Node.js 22 as well, which the newest release declares
 # (scripts/fetch-node22.sh).
 "$root/build/third_party/node22/linux-x64/node" --test tests/wasm/load.test.mjs || status=1

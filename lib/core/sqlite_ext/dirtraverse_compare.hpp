@@ -88,7 +88,6 @@ QUORVEL_INLINE bool goes_deeper(const unsigned char* p, std::size_t rest) noexce
 // The short path's words are the size of a register: on a 32-bit CPU,
 // 8-byte words would be register pairs, whose bit counts call into libgcc.
 using RegisterWord = scan::Words<std::uintptr_t>;
-constexpr bool kEightByteRegisters = RegisterWord::width >= 8;
 
 // The same for a value of any length (the short path): len bytes at p, the
 // difference at `at`.
@@ -96,11 +95,7 @@ template <class B>
 bool goes_deeper_any(const unsigned char* p, std::size_t len, std::size_t at) noexcept {
     if (len >= B::width) return goes_deeper<B>(p + at, len - at);
     const std::size_t rest = len - at;
-    if constexpr (kEightByteRegisters) {
-        if (rest >= 8) return scan::has_slash<RegisterWord>(p + at, rest);
-    } else {
-        if (rest >= 4) return scan::has_slash<scan::Word4>(p + at, rest);
-    }
+    if (rest >= RegisterWord::width) return scan::has_slash<RegisterWord>(p + at, rest);
     return scan::has_slash_short(p + at, rest);
 }
 
@@ -152,9 +147,9 @@ QUORVEL_OUT_OF_LINE int compare_short(const unsigned char* a, std::size_t len_a,
                                       std::size_t len_b, std::size_t n) noexcept {
     if (n == 0) return static_cast<int>(len_a != 0) - static_cast<int>(len_b != 0);
     std::size_t at;
-    if (kEightByteRegisters && n > 8) {
+    if (n > RegisterWord::width) {
         at = scan::first_stop<RegisterWord>(a, b, n);
-    } else if (n > 4) {
+    } else if (n > 4) {  // 5 to 8 bytes, with 8-byte registers
         at = scan::first_stop<scan::Word4>(a, b, n);
     } else {
         at = scan::first_stop_bytes(a, b, n);

@@ -118,16 +118,32 @@ fuzz:
 # Windows: the 32-bit and the 64-bit DLL (MinGW-w64), build/windows-x86 and
 # build/windows-x64; test-windows runs the whole C++ suite and the SQL files
 # against each under Wine, with SQLite built from the verified amalgamation.
-.PHONY: windows test-windows
+# And the arm64 DLL (clang-16, lld-16), build/windows-arm64, whose suite is
+# in C (tests/windows_arm64: Debian has no C++ runtime for that target), run
+# under Debian's arm64 Wine in qemu-user (scripts/install-wine-arm64.sh);
+# test-windows-arm64 builds and tests that one alone.
+.PHONY: windows test-windows windows-arm64 test-windows-arm64
 windows:
-	@scripts/install-deps.sh base windows
+	@scripts/install-deps.sh base windows windows-arm64
 	scripts/fetch-sqlite-amalgamation.sh
 	$(call preset,windows-x86)
 	$(call preset,windows-x64)
+	$(call preset,windows-arm64)
 
 test-windows: windows
 	ctest --preset windows-x86
 	ctest --preset windows-x64
+	@scripts/install-wine-arm64.sh
+	ctest --preset windows-arm64 -j $$(nproc)
+
+windows-arm64:
+	@scripts/install-deps.sh base windows-arm64
+	scripts/fetch-sqlite-amalgamation.sh
+	$(call preset,windows-arm64)
+
+test-windows-arm64: windows-arm64
+	@scripts/install-wine-arm64.sh
+	ctest --preset windows-arm64 -j $$(nproc)
 
 # Linux arm64: the module and the static library cross-built with Debian's
 # g++-aarch64-linux-gnu (build/linux-arm64); test-arm64 runs the C++ suite,

@@ -10,6 +10,11 @@
 #             clients (the node_modules corpus)
 #   windows   the MinGW-w64 cross compilers and Wine (32- and 64-bit), and
 #             python3-pefile for the DLLs' version resource check
+#   windows-arm64  the Windows arm64 DLL and its tests: clang-16, lld-16 and
+#             llvm-16 (llvm-dlltool, llvm-windres, llvm-objdump), the
+#             mingw-w64 headers, MinGW-w64 for x86-64 (its libstdc++ headers
+#             and the names of its import libraries), mmdebstrap and
+#             qemu-user for Debian's arm64 Wine (scripts/install-wine-arm64.sh)
 #   arm64     the aarch64 cross compiler and qemu-user to run its tests
 #   x86       the i686 Linux cross compiler (its runtime libraries and
 #             loader run the 32-bit tests on this x86-64 kernel), and
@@ -64,6 +69,7 @@ declare -A packages=(
   [sanitize]="clang libclang-rt-14-dev llvm"
   [bench]="libbenchmark-dev valgrind apt-file"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 python3-pefile"
+  [windows-arm64]="clang-16 lld-16 llvm-16 mingw-w64-common g++-mingw-w64-x86-64 python3-pefile mmdebstrap qemu-user"
   [arm64]="g++-aarch64-linux-gnu qemu-user"
   [x86]="g++-i686-linux-gnu qemu-user"
   [dqlite]="libdqlite-dev libraft-dev golang-go golang-github-canonical-go-dqlite-dev python3"

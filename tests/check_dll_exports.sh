@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # check_dll_exports.sh OBJDUMP MODULE.dll
 #
+# OBJDUMP: the toolchain's GNU objdump, or llvm-objdump for arm64.
+#
 # The Windows DLL must export exactly its two entry points, undecorated (a
 # __stdcall export would read name@12 and SQLite's loader would not find
 # it), and import only Windows system DLLs: no libgcc, libstdc++,
@@ -15,7 +17,11 @@ objdump=$1 module=$2
 fail=0
 dump=$("$objdump" -p "$module")
 
-exports=$(printf '%s\n' "$dump" | awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && NF==0 {on=0} on {print $NF}' | sort)
+# GNU objdump lists "[   0] NAME" under "[Ordinal/Name Pointer] Table";
+# llvm-objdump (for arm64, which Debian's GNU objdump cannot read), rows of
+# "ORDINAL 0xRVA NAME" under "Export Table:".
+exports=$(printf '%s\n' "$dump" | awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && NF==0 {on=0} on {print $NF}
+  /^Export Table:/ {llvm=1; next} llvm && NF == 0 {llvm=0} llvm && NF == 3 && $1 ~ /^[0-9]+$/ && $2 ~ /^0x/ {print $3}' | sort)
 expected=$(printf '%s\n' sqlite3_extension_init sqlite3_quorvelsqliteext_init)
 echo "exported: $(echo $exports)"
 if [ "$exports" != "$expected" ]; then
@@ -32,8 +38,10 @@ for dll in $imports; do
   esac
 done
 
-imported_functions=$(printf '%s\n' "$dump" | awk '/DLL Name:/ {on=1; next} on && NF == 0 {on=0}
-  on && NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ {print $3}')
+# (GNU: "VMA HINT NAME" rows; llvm-objdump: "HINT NAME".)
+imported_functions=$(printf '%s\n' "$dump" | awk '/DLL Name:/ {on=1; next} on && NF == 0 && seen {on=0; seen=0}
+  on && NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ {print $3; seen=1}
+  on && NF == 2 && $1 ~ /^[0-9]+$/ {print $2; seen=1}')
 echo "imported functions: $(echo $imported_functions)"
 if printf '%s\n' "$imported_functions" | grep -qiE '^(_w|)getenv(_s)?$|^GetEnvironmentVariable[AW]$'; then
   echo "FAILED: the DLL reads the environment" >&2
@@ -72,6 +80,14 @@ if [ "$(printf '%s\n' "$symbols" | grep -c 'dirtraverse_collation')" -eq 0 ]; th
 fi
 if printf '%s\n' "$symbols" | grep -qE '^_*cpu_(indicator_init|model|features2)$'; then
   echo "FAILED: libgcc's CPU probe is in the DLL" >&2
+  fail=1
+fi
+
+# arm64: no helper from a compiler runtime (the build links none): no
+# outline atomics (libgcc's __aarch64_cas4_acq and the like), no stack probe.
+helpers=$(printf '%s\n' "$symbols" | grep -E '^_*(aarch64_(cas|swp|ld(add|clr|eor|set))[0-9]+_[a-z_]+|chkstk(_ms)?)$' || true)
+if [ -n "$helpers" ]; then
+  echo "FAILED: compiler runtime helpers in the DLL: $(echo $helpers)" >&2
   fail=1
 fi
 

@@ -29,10 +29,16 @@ cmake --install "$build" --prefix "$work/$name" >/dev/null
 rm "$work/$name/share/doc/quorvel_sqlite_ext/README.md"
 [ -f "$work/$name/lib/$module" ] || { echo "cmake --install put no lib/$module" >&2; exit 1; }
 install -m 644 "$staged" "$work/$name/lib/$module"
-# README.txt's architecture: the zip's suffix; its bits: the DLL's format.
+# README.txt's architecture: the zip's suffix; the programs it serves: the
+# DLL's processor, as file(1) reads it.
 arch=${system#windows-}
-bits=$(file -b "$staged" | grep -q '^PE32+ ' && echo 64 || echo 32)
-sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@BITS@/$bits/g" "$here/README.txt" |
+case "$(file -b "$staged")" in
+  *Aarch64*) program="native arm64" ;;
+  *x86-64*) program="64-bit x64" ;;
+  *"Intel 80386"*) program="32-bit x86" ;;
+  *) echo "build-zip.sh: what processor is $staged for? $(file -b "$staged")" >&2; exit 1 ;;
+esac
+sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@PROGRAM@/$program/g" "$here/README.txt" |
   sed 's/$/\r/' >"$work/$name/README.txt"  # Windows line ends, for Notepad
 mkdir -p "$build/packages"
 rm -f "$build"/packages/quorvel_sqlite_ext-*-"$system".zip

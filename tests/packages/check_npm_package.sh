@@ -6,7 +6,8 @@
 # it: with better-sqlite3 12.11.1 on the machine's Node.js 20 (CommonJS and
 # ESM), with node:sqlite on Node.js 22 (CommonJS and ESM), and under Wine
 # with the Windows Node.js 22 of each Windows platform, each loading the
-# package's own DLL. Also: no install scripts, the module getLoadablePath()
+# package's own DLL (arm64: the arm64 suite's C SQL runner under arm64 Wine,
+# below). Also: no install scripts, the module getLoadablePath()
 # gives on each platform of packaging/platforms.tsv (the Linux ones on musl
 # too), the Error on a platform without a build, the WebAssembly subpath,
 # and the TypeScript declarations.
@@ -106,6 +107,22 @@ windows=$(grep -P '^[^\t]*\twin32-' <<<"$rows" || true)
 while IFS=$'\t' read -r build npm module; do
   [ -n "$npm" ] || continue
   arch=${npm#win32-}
+  if [ "$arch" = arm64 ]; then
+    # Node.js 22 for arm64 does not start under Debian's arm64 Wine 8.0 in
+    # qemu-user (node --version spins past a minute): the package's own DLL
+    # is loaded instead by the C SQL runner of the arm64 suite
+    # (tests/windows_arm64) under that Wine, and must give the same answer.
+    runner=$root/build/$build/tests/windows_arm64/quorvel_c_sql_runner.exe
+    dll=$project/node_modules/quorvel-sqlite-ext/prebuilds/$npm/$module
+    echo "SELECT 'the npm package''s $npm DLL', ($query) = '$expected';" >"$project/arm64.sql"
+    if [ -f "$runner" ] && "$root/scripts/install-wine-arm64.sh" >/dev/null &&
+       "$root/scripts/wine-arm64-run.sh" "$runner" "$dll" "$project/arm64.sql" >"$project/arm64.txt" 2>&1; then
+      ok "Windows arm64: the package's DLL under arm64 Wine (the C SQL runner)"
+    else
+      failed "Windows arm64: the package's DLL under arm64 Wine: $(tr -d '\r' <"$project/arm64.txt" 2>/dev/null | head -3)"
+    fi
+    continue
+  fi
   node=win-${arch/ia32/x86}  # Node.js's downloads call ia32 x86
   out=$project/$node.txt
   NODE_SKIP_PLATFORM_CHECK=1 "$root/scripts/wine-run.sh" "$node22/$node/node.exe" windows.cjs >"$out" 2>/dev/null || true

@@ -3,7 +3,7 @@
 // The words are the size of a register: 64-bit words on a 32-bit CPU would
 // be register pairs, and their bit counts call into libgcc.
 #include "compare_builds.hpp"
-#include "dirtraverse_compare.hpp"
+#include "compare.hpp"
 
 namespace quorvel {
 

@@ -1,5 +1,5 @@
 // Byte-scanning primitives of the DIRTRAVERSE compare. They know nothing of
-// the order: dirtraverse_compare.hpp states its decisions once, on top of
+// the order: compare.hpp states its decisions once, on top of
 // any of these blocks.
 //
 // A block type B looks at B::width bytes at a time and answers with a mask

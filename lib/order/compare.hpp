@@ -1,6 +1,6 @@
 // How the DIRTRAVERSE compare decides (rules in dirtraverse.hpp), once for
 // every set of scanning primitives (byte_scan.hpp). Included only by the
-// translation unit of each build (dirtraverse_<name>.cpp, listed in
+// translation unit of each build (compare_<name>.cpp, listed in
 // compare_builds.hpp), which instantiates it for its own block type;
 // internal linkage for the same reason as there.
 //
@@ -59,7 +59,7 @@ namespace quorvel {
 
 // The level walk, from the start of the component holding offset `at`
 // (every component before it is the same in both values): the rules as
-// they stand in dirtraverse.hpp. One copy, in dirtraverse.cpp.
+// they stand in dirtraverse.hpp. One copy, in level_walk.cpp.
 int compare_levels_from(const unsigned char* a, std::size_t len_a, const unsigned char* b, std::size_t len_b,
                         std::size_t at) noexcept;
 

@@ -1,7 +1,7 @@
 # Which builds of the DIRTRAVERSE compare a target has (the list itself is
 # lib/order/compare_builds.hpp): the portable build always, and
 # one with the blocks of the target's vector instructions. Decided here
-# once, from the target processor; the WebAssembly build (cmake/Wasm.cmake)
+# once, from the target processor; the WebAssembly build (lib/CMakeLists.txt)
 # names the build of each of its two modules instead.
 #
 # quorvel_compare_builds(OUT_BUILDS)

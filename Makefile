@@ -180,7 +180,7 @@ test-hosts: build
 	@scripts/install-node-client.sh
 	@scripts/fetch-node22.sh linux-x64
 	@scripts/install-npm-hosts.sh
-	/usr/bin/python3 tests/clients/readme_snippets.py hosts docs/clients.md
+	/usr/bin/python3 tests/docs/run_snippets.py hosts docs/clients.md
 	for order in better-first libsql-first; do \
 	  NODE_PATH=build/node/node_modules:build/libsql/node_modules \
 	    node tests/js_hosts/two_sqlites_node.js $(CURDIR)/build/release/quorvel_sqlite_ext $$order || exit 1; \
@@ -249,7 +249,7 @@ test-package: package
 	tests/js_hosts/check_npm_load.sh build/packages/quorvel-sqlite-ext-*.tgz
 	tests/packages/check_python_wheels.sh build/packages
 	tests/packages/check_musl.sh build/packages
-	/usr/bin/python3 tests/clients/readme_snippets.py package docs/packages.md
+	/usr/bin/python3 tests/docs/run_snippets.py package docs/packages.md
 
 # A release: every package of make package in dist/, with SHA256SUMS
 # (docs/packages.md says how a user checks a download). test-reproducible
@@ -262,5 +262,5 @@ dist: package
 
 test-reproducible: dist
 	tests/packages/check_dist.sh dist
-	/usr/bin/python3 tests/clients/readme_snippets.py dist docs/packages.md
+	/usr/bin/python3 tests/docs/run_snippets.py dist docs/packages.md
 	tests/packages/check_reproducible.sh dist

@@ -29,5 +29,5 @@ node --test tests/wasm/*.test.mjs || status=1
 # The loader on Node.js 22 as well, which the newest release declares
 # (scripts/fetch-node22.sh).
 "$root/build/third_party/node22/linux-x64/node" --test tests/wasm/load.test.mjs || status=1
-[ ! -f docs/wasm.md ] || /usr/bin/python3 tests/clients/readme_snippets.py wasm docs/wasm.md || status=1
+[ ! -f docs/wasm.md ] || /usr/bin/python3 tests/docs/run_snippets.py wasm docs/wasm.md || status=1
 exit $status

@@ -51,7 +51,7 @@ installs, with the packages it builds installed as a user installs them
                        installed in build/frameworks/node
     php-ffi            a file, Debian's php (PDO, FFI)
 
-Usage: readme_snippets.py KIND [FILE]
+Usage: run_snippets.py KIND [FILE]
 KIND "all" runs every snippet of FILE (default README.md) but the package,
 host, framework, dist and wasm ones.
 Prints one line per snippet and "N passed, N failed"; exits 1 on any failure

@@ -5,8 +5,9 @@
 #   version    project(VERSION)
 #   module     the loadable module's file name (TARGET's)
 #   processor  CMAKE_SYSTEM_PROCESSOR
-#   triple     the compiler's target triplet (Debian's multiarch directory
-#              on Linux)
+#   triple     the target's triplet: on Linux the multiarch directory the
+#              compiler's libraries are in (Debian's, whichever compiler
+#              names the target otherwise), else the compiler's target
 #   strip      the command that strips the module for shipping: the
 #              toolchain's strip, with Debian's dh_strip options on ELF
 #   file       what file(1) says of the module (a grep pattern), which the
@@ -18,12 +19,16 @@ function(quorvel_build_manifest target)
   if(NOT CMAKE_STRIP)
     message(FATAL_ERROR "no strip program found for this toolchain (CMAKE_STRIP)")
   endif()
-  set(target_flag)
-  if(CMAKE_CXX_COMPILER_TARGET)
-    set(target_flag --target=${CMAKE_CXX_COMPILER_TARGET})
+  if(CMAKE_LIBRARY_ARCHITECTURE)
+    set(triple ${CMAKE_LIBRARY_ARCHITECTURE})
+  else()
+    set(target_flag)
+    if(CMAKE_CXX_COMPILER_TARGET)
+      set(target_flag --target=${CMAKE_CXX_COMPILER_TARGET})
+    endif()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${target_flag} -dumpmachine
+      OUTPUT_VARIABLE triple OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   endif()
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${target_flag} -dumpmachine
-    OUTPUT_VARIABLE triple OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
   if(WIN32)
     set(strip_options --strip-unneeded)

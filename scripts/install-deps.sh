@@ -80,7 +80,7 @@ declare -A packages=(
   [frameworks]="python3 python3-sqlalchemy python3-django python3-peewee python3-aiosqlite python3-build python3-setuptools python3-wheel python3-venv python3-pip php8.2-cli php8.2-sqlite3"
   [wasm]="clang-16 lld-16 wasi-libc libc++-16-dev-wasm32 libc++abi-16-dev-wasm32 libclang-rt-16-dev-wasm32 libsqlite3-dev"
   [browser]="chromium"
-  [recipes]="mono-runtime mono-mcs libmono-sqlite4.0-cil luajit lua-sql-sqlite3 r-base-core r-cran-rsqlite cargo librust-rusqlite-dev ocaml-nox ocaml-findlib libsqlite3-ocaml-dev gdal-bin python3-pyqt5.qtsql libqt5sql5-sqlite emacs-nox elpa-emacsql-sqlite3"
+  [recipes]="mono-runtime mono-mcs libmono-sqlite4.0-cil luajit lua-sql-sqlite3 r-base-core r-cran-rsqlite cargo librust-rusqlite-dev ocaml-findlib libsqlite3-ocaml-dev gdal-bin python3-pyqt5.qtsql libqt5sql5-sqlite emacs-nox elpa-emacsql-sqlite3"
   [hosts]="golang-go golang-github-mattn-go-sqlite3-dev openjdk-17-jdk-headless libxerial-sqlite-jdbc-java ruby ruby-sqlite3 php8.2-cli php8.2-sqlite3 libdbd-sqlite3-perl tcl libsqlite3-tcl"
 )
 

@@ -1,5 +1,5 @@
 # Which builds of the DIRTRAVERSE compare a target has (the list itself is
-# lib/core/sqlite_ext/compare_builds.hpp): the portable build always, and
+# lib/order/compare_builds.hpp): the portable build always, and
 # one with the blocks of the target's vector instructions. Decided here
 # once, from the target processor; the WebAssembly build (cmake/Wasm.cmake)
 # names the build of each of its two modules instead.
@@ -8,7 +8,7 @@
 #   the builds of this target: portable, plus sse2 on x86 (on 32-bit x86
 #   compiled alone with SSE2 and chosen at run time) or neon on arm64
 # quorvel_compare_build_sources(BUILDS OUT_SOURCES OUT_DEFINITIONS)
-#   their sources (lib/core/sqlite_ext/dirtraverse_<name>.cpp) and the
+#   their sources (lib/order/compare_<name>.cpp) and the
 #   definitions that tell the code which builds exist (QUORVEL_HAS_<NAME>_BUILD)
 
 function(quorvel_compare_builds out)
@@ -25,7 +25,7 @@ function(quorvel_compare_build_sources builds out_sources out_definitions)
   set(sources)
   set(definitions)
   foreach(build ${builds})
-    set(source ${PROJECT_SOURCE_DIR}/lib/core/sqlite_ext/dirtraverse_${build}.cpp)
+    set(source ${PROJECT_SOURCE_DIR}/lib/order/compare_${build}.cpp)
     list(APPEND sources ${source})
     if(NOT build STREQUAL "portable")
       string(TOUPPER ${build} name)

@@ -9,14 +9,14 @@
 #                             export); the portable compare
 #   quorvel_sqlite_ext_simd128.wasm
 #                             the same with the SIMD128 compare
-#                             (dirtraverse_simd128.cpp), which the
+#                             (lib/order/compare_simd128.cpp), which the
 #                             loader picks where the engine has SIMD128
 #   tests/quorvel_wasm_model[_simd128].wasm
 #                             with the tests: the model of the order and the
 #                             test sets for wasm32-wasi, and each module's
 #                             compare, run under Node's WASI by tests/wasm
 #                             (make test-wasm)
-set(sqlite_ext_dir ${PROJECT_SOURCE_DIR}/lib/core/sqlite_ext)
+set(lib_dir ${PROJECT_SOURCE_DIR}/lib)
 set(wasi_include ${QUORVEL_WASI_SYSROOT}/include/wasm32-wasi)
 set(wasi_lib ${QUORVEL_WASI_SYSROOT}/lib/wasm32-wasi)
 foreach(path ${wasi_include}/string.h ${wasi_lib}/libc.a ${QUORVEL_WASM_LIBCXX_INCLUDE}/cstddef)
@@ -42,7 +42,7 @@ set(wasm_compile_options -fno-exceptions -fno-rtti -fvisibility=hidden -fvisibil
     -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow
     -nostdinc++ -D__wasi__)
 # The objects of the modules: what both share, and the compare of each.
-set(wasm_include_dirs ${sqlite_ext_dir} ${PROJECT_SOURCE_DIR}/include)
+set(wasm_include_dirs ${lib_dir} ${PROJECT_SOURCE_DIR}/include)
 set(wasm_system_include_dirs ${QUORVEL_WASM_LIBCXX_INCLUDE} ${wasi_include} ${CMAKE_BINARY_DIR}/sqlite-headers)
 function(quorvel_wasm_objects target)
   add_library(${target} OBJECT ${ARGN})
@@ -51,15 +51,16 @@ function(quorvel_wasm_objects target)
   target_include_directories(${target} PRIVATE ${wasm_include_dirs})
   target_include_directories(${target} SYSTEM PRIVATE ${wasm_system_include_dirs})
 endfunction()
-quorvel_wasm_objects(quorvel_wasm_common ${sqlite_ext_dir}/server_path.cpp ${sqlite_ext_dir}/extension.cpp)
-# The compare and the choice of its build (dirtraverse.cpp), per module:
+quorvel_wasm_objects(quorvel_wasm_common ${lib_dir}/server_path/server_path.cpp ${lib_dir}/sqlite/entry_point.cpp)
+# The compare and the choice of its build (lib/order), per module:
 # the portable build alone, and the SIMD128 build (with the portable one,
 # which every target has).
 include(${PROJECT_SOURCE_DIR}/cmake/CompareBuilds.cmake)
 quorvel_compare_build_sources(portable portable_sources portable_definitions)
-quorvel_wasm_objects(quorvel_wasm_portable ${sqlite_ext_dir}/dirtraverse.cpp ${portable_sources})
+set(order_sources ${lib_dir}/order/level_walk.cpp ${lib_dir}/order/compare_builds.cpp)
+quorvel_wasm_objects(quorvel_wasm_portable ${order_sources} ${portable_sources})
 quorvel_compare_build_sources("portable;simd128" simd128_sources simd128_definitions)
-quorvel_wasm_objects(quorvel_wasm_simd128 ${sqlite_ext_dir}/dirtraverse.cpp ${simd128_sources})
+quorvel_wasm_objects(quorvel_wasm_simd128 ${order_sources} ${simd128_sources})
 target_compile_definitions(quorvel_wasm_simd128 PRIVATE ${simd128_definitions})
 target_compile_options(quorvel_wasm_simd128 PRIVATE -msimd128)
 
@@ -88,16 +89,16 @@ if(QUORVEL_BUILD_TESTS)
   # for each module's compare.
   set(model_source ${PROJECT_SOURCE_DIR}/tests/wasm/model_cases.cpp)
   file(GLOB model_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/model/*.hpp ${PROJECT_SOURCE_DIR}/tests/support/*.hpp)
-  file(GLOB sqlite_ext_headers CONFIGURE_DEPENDS ${sqlite_ext_dir}/*.hpp)
+  file(GLOB order_headers CONFIGURE_DEPENDS ${lib_dir}/order/*.hpp)
   function(quorvel_wasm_model name compare_source)
     set(program ${CMAKE_BINARY_DIR}/tests/${name})
     add_custom_command(OUTPUT ${program}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests
       COMMAND ${CMAKE_CXX_COMPILER} --target=wasm32-wasi --sysroot=${QUORVEL_WASI_SYSROOT} -fuse-ld=lld
         -std=c++20 -O2 ${wasm_compile_options} ${ARGN} -isystem ${QUORVEL_WASM_LIBCXX_INCLUDE}
-        -I${sqlite_ext_dir} -I${PROJECT_SOURCE_DIR}/tests/model -I${PROJECT_SOURCE_DIR}/tests/support
-        ${model_source} ${sqlite_ext_dir}/dirtraverse.cpp ${compare_source} -o ${program}
-      DEPENDS ${model_source} ${model_headers} ${sqlite_ext_headers} ${sqlite_ext_dir}/dirtraverse.cpp
+        -I${lib_dir} -I${PROJECT_SOURCE_DIR}/tests/model -I${PROJECT_SOURCE_DIR}/tests/support
+        ${model_source} ${order_sources} ${compare_source} -o ${program}
+      DEPENDS ${model_source} ${model_headers} ${order_headers} ${order_sources}
         ${compare_source}
       VERBATIM)
     add_custom_target(${name}_program ALL DEPENDS ${program})

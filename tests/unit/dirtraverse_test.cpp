@@ -3,7 +3,7 @@
 // the literal model (tests/model) on random and adversarial values. Each
 // test runs for every build of the compare this CPU runs, and for the one
 // the product registers, each called as SQLite calls it.
-#include "dirtraverse.hpp"
+#include "order/dirtraverse.hpp"
 #include "dirtraverse_model.hpp"
 #include "exact_buffer.hpp"
 #include "guarded_value.hpp"

@@ -199,6 +199,16 @@ test-frameworks: build
 	@scripts/install-frameworks.sh
 	tests/frameworks/check_frameworks.sh
 
+# The recipes of docs/frameworks.md for hosts outside Python, Node and PHP
+# (Mono, LuaJIT, R, rusqlite, OCaml, GDAL, Qt through PyQt5, Emacs), each
+# from Debian's packages (scripts/install-deps.sh recipes; Rust's crates
+# from Debian's registry, offline), each snippet run as written
+# (tests/recipes/recipe_kinds.py).
+.PHONY: test-recipes
+test-recipes: build
+	@scripts/install-deps.sh recipes
+	/usr/bin/python3 tests/docs/run_snippets.py recipes docs/frameworks.md
+
 # WebAssembly: the module as a side module for SQLite's own WebAssembly
 # build (@sqlite.org/sqlite-wasm), loaded by quorvel-sqlite-ext/wasm
 # (build/wasm/quorvel_sqlite_ext.wasm; docs/wasm.md). test-wasm runs it in

@@ -54,5 +54,5 @@ done
 cp "$here"/index.js "$here"/index.mjs "$here"/index.d.ts "$here"/index.d.mts "$here"/README.md "$root/LICENSE" "$stage/"
 install -D -m 644 -t "$stage/wasm" "$here"/wasm/index.mjs "$here"/wasm/index.d.mts
 rm -f "$out"/quorvel-sqlite-ext-*.tgz
-(cd "$stage" && npm pack --silent --pack-destination "$out" >/dev/null)
+(cd "$stage" && npm pack --loglevel=error --pack-destination "$out" >/dev/null)
 ls "$out"/quorvel-sqlite-ext-"$version".tgz

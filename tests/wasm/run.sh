@@ -22,7 +22,7 @@ npm install --offline --no-audit --no-fund --loglevel=error "$tarball" \
   "$root/build/third_party/sqlite-wasm/$newest"/sqlite.org-sqlite-wasm-*.tgz
 
 cd "$root"
-export QUORVEL_WASM_PROJECT=$project NODE_NO_WARNINGS=1
+export QUORVEL_WASM_PROJECT=$project QUORVEL_WASM_TARBALL=$tarball NODE_NO_WARNINGS=1
 status=0
 # (The files named: Node.js 22 takes a folder argument for a module to run.)
 node --test tests/wasm/*.test.mjs || status=1

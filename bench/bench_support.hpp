@@ -3,8 +3,8 @@
 // collation registered the same way as DIRTRAVERSE.
 #pragma once
 
-#include "compare_builds.hpp"
-#include "dirtraverse.hpp"
+#include "order/compare_builds.hpp"
+#include "order/dirtraverse.hpp"
 
 #include <sqlite3.h>
 

@@ -165,7 +165,7 @@ int compare_mode(const char* which, const Options& o) {
 }
 
 // The compare's short path takes a pair whose shorter value has at most one
-// block (compare_sqlite() in dirtraverse_compare.hpp): 16 bytes in the SSE2, NEON
+// block (compare_sqlite() in compare.hpp): 16 bytes in the SSE2, NEON
 // and SIMD128 builds, one register word in the portable build.
 constexpr std::size_t kVectorBlock = 16;
 constexpr std::size_t kWordBlock = sizeof(std::uintptr_t);

@@ -95,9 +95,7 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "${lld} -L${import_root}/module")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${lld} -L${import_root}/module")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${lld} -L${import_root}/lib")
 
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_FIND_ROOT_PATH ${import_root})
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-common.cmake)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-arm64-run.sh)

@@ -5,7 +5,7 @@
 // transitive over the three, and equal to the literal model, for every
 // build of the compare this CPU runs and the one the product registers,
 // each called as SQLite calls it (int lengths).
-#include "dirtraverse.hpp"
+#include "order/dirtraverse.hpp"
 #include "dirtraverse_model.hpp"
 #include "exact_buffer.hpp"
 #include "fuzz_support.hpp"

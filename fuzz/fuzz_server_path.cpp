@@ -3,7 +3,7 @@
 // included (decimal strings compared against the 64-bit limits, no
 // arithmetic that could wrap).
 #include "fuzz_support.hpp"
-#include "server_path.hpp"
+#include "server_path/server_path.hpp"
 
 #include <cstdint>
 #include <cstring>

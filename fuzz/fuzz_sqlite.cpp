@@ -7,7 +7,7 @@
 #include "dirtraverse_model.hpp"
 #include "fuzz_support.hpp"
 #include "quorvel_sqlite_ext.h"
-#include "server_path.hpp"
+#include "server_path/server_path.hpp"
 
 #include <sqlite3.h>
 

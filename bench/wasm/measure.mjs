@@ -2,7 +2,7 @@
 // browser: CREATE INDEX on one corpus in SQLite instances of one release,
 // one with each side module loaded, with BINARY, DIRTRAVERSE (each module)
 // and a collation written in JavaScript from the rules of
-// lib/core/sqlite_ext/dirtraverse.hpp, registered through SQLite's own
+// lib/order/dirtraverse.hpp, registered through SQLite's own
 // JavaScript binding as an application without the module would. Each
 // timing is the median of `runs`, all interleaved. Every DIRTRAVERSE order
 // (each module's, the JavaScript one's) must be the same.

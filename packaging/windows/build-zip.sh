@@ -15,12 +15,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-. "$root/packaging/prebuilt.sh"
+. "$root/packaging/common.sh"
 row=$(platforms build="$1" zip module)
 [ -n "$row" ] || { echo "no platform $1 with a zip name in packaging/platforms.tsv" >&2; exit 2; }
 IFS=$'\t' read -r system module <<<"$row"
 build=$root/build/$1
-version=$(project_version "$build")
+version=$(project_version "$1")
 staged=$(staged_module "$1")
 name=quorvel_sqlite_ext-$version-$system
 work=$(mktemp -d)
@@ -30,13 +30,14 @@ rm "$work/$name/share/doc/quorvel_sqlite_ext/README.md"
 [ -f "$work/$name/lib/$module" ] || { echo "cmake --install put no lib/$module" >&2; exit 1; }
 install -m 644 "$staged" "$work/$name/lib/$module"
 # README.txt's architecture: the zip's suffix; the programs it serves: the
-# DLL's processor, as file(1) reads it.
+# build's processor (its manifest's).
 arch=${system#windows-}
-case "$(file -b "$staged")" in
-  *Aarch64*) program="native arm64" ;;
-  *x86-64*) program="64-bit x64" ;;
-  *"Intel 80386"*) program="32-bit x86" ;;
-  *) echo "build-zip.sh: what processor is $staged for? $(file -b "$staged")" >&2; exit 1 ;;
+processor=$(platforms build="$1" processor)
+case "$processor" in
+  ARM64|aarch64) program="native arm64" ;;
+  x86_64|AMD64) program="64-bit x64" ;;
+  i686|x86) program="32-bit x86" ;;
+  *) echo "build-zip.sh: no README.txt wording for the processor $processor of $1" >&2; exit 1 ;;
 esac
 sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@PROGRAM@/$program/g" "$here/README.txt" |
   sed 's/$/\r/' >"$work/$name/README.txt"  # Windows line ends, for Notepad

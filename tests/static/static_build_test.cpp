@@ -5,7 +5,7 @@
 // program links.
 #define SQLITE_CORE 1
 #include "quorvel_sqlite_ext.h"
-#include "sql_callbacks.hpp"
+#include "sqlite/function_callbacks.hpp"
 
 #include <sqlite3.h>
 

@@ -3,8 +3,8 @@
 // two such copies; and the builds the tests run on this CPU.
 #pragma once
 
-#include "compare_builds.hpp"
-#include "dirtraverse.hpp"
+#include "order/compare_builds.hpp"
+#include "order/dirtraverse.hpp"
 
 #include <cstring>
 #include <memory>

@@ -3,7 +3,7 @@
 // the literal model (tests/model) on random and adversarial values. Each
 // test runs for every build of the compare this CPU runs, and for the one
 // the product registers, each called as SQLite calls it.
-#include "dirtraverse.hpp"
+#include "order/dirtraverse.hpp"
 #include "dirtraverse_model.hpp"
 #include "exact_buffer.hpp"
 #include "guarded_value.hpp"
@@ -194,7 +194,7 @@ TEST_P(DirtraverseCompare, AgreesWithTheModelOnLongSharedPrefixes) {
     // placed at every offset around a word boundary.
     std::mt19937_64 rng(99);
     const std::string bases[] = {
-        std::string(40, 'a'), "/" + std::string(70, 'q') + "/" + std::string(33, 'r'),
+        std::string(40, 'a'), std::string("/").append(70, 'q').append("/").append(33, 'r'),
         "/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p", "////////////////////////",
         "/home/user/projects/alpha/src/module/file_name.txt"};
     for (const std::string& base : bases) {

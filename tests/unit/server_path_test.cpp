@@ -1,5 +1,5 @@
 // The server path parser on NUL-terminated text, as SQLite hands it over.
-#include "server_path.hpp"
+#include "server_path/server_path.hpp"
 #include "server_path_cases.hpp"
 
 #include <gtest/gtest.h>

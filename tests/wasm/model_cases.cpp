@@ -18,7 +18,7 @@
 //
 // The pairs of a set: each value against its neighbours in the model's
 // order, both ways, and against itself; and random pairs.
-#include "dirtraverse.hpp"
+#include "order/dirtraverse.hpp"
 #include "dirtraverse_model.hpp"
 #include "exact_buffer.hpp"
 #include "path_sets.hpp"

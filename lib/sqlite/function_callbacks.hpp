@@ -1,18 +1,18 @@
 // The SQLite callbacks of the extension's scalar functions server_path_ns()
 // and server_path_rel(), thin wrappers around the pure parsers
-// (server_path.hpp). The collation's xCompare needs no SQLite call and is
-// one build of the pure compare (dirtraverse.hpp). The entry point in
-// extension.cpp registers them.
+// (server_path/server_path.hpp). The collation's xCompare needs no SQLite call and is
+// one build of the pure compare (order/dirtraverse.hpp). The entry point in
+// entry_point.cpp registers them.
 //
-// Each is a template over the way it reaches SQLite (sqlite_calls.hpp): in
+// Each is a template over the way it reaches SQLite (api_table.hpp): in
 // the loadable module, one instance per API table slot, calling through
 // that slot's table; in the static library, one instance calling the SQLite
 // the program links. Results are set only through SQLite's routines; text
 // results are copied by SQLite at once (SQLITE_TRANSIENT).
 #pragma once
 
-#include "server_path.hpp"
-#include "sqlite_calls.hpp"
+#include "api_table.hpp"
+#include "server_path/server_path.hpp"
 
 namespace quorvel {
 

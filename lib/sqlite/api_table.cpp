@@ -1,6 +1,6 @@
-// The loadable module's API table slots (see sqlite_calls.hpp).
+// The loadable module's API table slots (see api_table.hpp).
 #ifndef SQLITE_CORE
-#include "sqlite_calls.hpp"
+#include "api_table.hpp"
 
 namespace quorvel {
 

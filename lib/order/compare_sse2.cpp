@@ -3,10 +3,10 @@
 // alone with -msse2, and the entry point registers it only on a CPU that
 // has SSE2.
 #include "compare_builds.hpp"
-#include "dirtraverse_compare.hpp"
+#include "compare.hpp"
 
 #if !defined(__SSE2__)
-#error "dirtraverse_sse2.cpp must be compiled with SSE2 enabled"
+#error "compare_sse2.cpp must be compiled with SSE2 enabled"
 #endif
 
 namespace quorvel {

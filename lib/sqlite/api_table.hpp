@@ -14,7 +14,7 @@
 // SQLite the program links, by name (LinkedSqlite).
 //
 // Each policy offers the same static routines, under the names of the API
-// table's members, so that the callbacks (sql_callbacks.hpp) are written
+// table's members, so that the callbacks (function_callbacks.hpp) are written
 // once for both.
 #pragma once
 

@@ -1,17 +1,10 @@
-// The DIRTRAVERSE compare's level walk (the rules of dirtraverse.hpp as they
-// stand, for the rare values whose names share a NUL byte) and the choice of
-// build for this CPU (compare_builds.hpp). The usual comparisons are decided
-// without walking, in dirtraverse_compare.hpp, built once per instruction
-// set.
-#include "compare_builds.hpp"
-#include "dirtraverse.hpp"
+// The DIRTRAVERSE compare's level walk: the rules of dirtraverse.hpp as they
+// stand, for the rare values whose names share a NUL byte. The usual
+// comparisons are decided without walking, in compare.hpp, built once per
+// instruction set.
+#include "compare.hpp"
 
-#include <atomic>
 #include <cstring>
-
-#if defined(__i386__) && defined(__GNUC__)
-#include <cpuid.h>
-#endif
 
 namespace quorvel {
 namespace {
@@ -62,33 +55,6 @@ int compare_levels_from(const unsigned char* a, std::size_t len_a, const unsigne
     std::size_t start = at;
     while (start > 1 && a[start - 1] != '/') --start;
     return compare_levels(a + start, len_a - start, b + start, len_b - start);
-}
-
-#if defined(QUORVEL_HAS_SSE2_BUILD) && !(defined(__x86_64__) || defined(_M_X64))
-bool cpu_has_sse2() noexcept {
-#if defined(__GNUC__)
-    // cpuid leaf 1, EDX bit 26. __get_cpuid checks first that the CPU has
-    // cpuid at all. Asked once: the answer is kept (0 not asked yet, 1 no,
-    // 2 yes); a constant-initialised atomic needs no start-up code.
-    static constinit std::atomic<int> known{0};
-    int answer = known.load(std::memory_order_relaxed);
-    if (answer == 0) {
-        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        answer = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & bit_SSE2) != 0 ? 2 : 1;
-        known.store(answer, std::memory_order_relaxed);
-    }
-    return answer == 2;
-#else
-    return false;
-#endif
-}
-#endif
-
-Collation dirtraverse_collation_for_cpu() noexcept {
-    for (const CompareBuild& build : kCompareBuilds) {
-        if (build.runs_here()) return build.collation;
-    }
-    return dirtraverse_collation_portable;  // (the last build: never reached)
 }
 
 }  // namespace quorvel

@@ -1,7 +1,7 @@
-// The builds of the DIRTRAVERSE compare: the one list that the choice for
-// this CPU (dirtraverse.cpp), the tests, the fuzzers and the benchmarks go
-// through. Each build is dirtraverse_compare.hpp instantiated for one set
-// of scanning primitives (byte_scan.hpp) in dirtraverse_<name>.cpp, which
+// The registry of the DIRTRAVERSE compare's builds: the one list that the
+// choice for this CPU (compare_builds.cpp), the tests, the fuzzers and the
+// benchmarks go through. Each build is compare.hpp instantiated for one set
+// of scanning primitives (byte_scan.hpp) in compare_<name>.cpp, which
 // defines its xCompare, dirtraverse_collation_<name>. CMake decides which
 // builds a target has (cmake/CompareBuilds.cmake) and defines
 // QUORVEL_HAS_<NAME>_BUILD for each; the portable build every target has.
@@ -16,7 +16,7 @@ int dirtraverse_collation_portable(void*, int len_a, const void* a, int len_b, c
 int dirtraverse_collation_sse2(void*, int len_a, const void* a, int len_b, const void* b) noexcept;
 #if !(defined(__x86_64__) || defined(_M_X64))
 // Whether this 32-bit x86 CPU has SSE2: asked once, with cpuid
-// (dirtraverse.cpp). Every x86-64 CPU has.
+// (compare_builds.cpp). Every x86-64 CPU has.
 bool cpu_has_sse2() noexcept;
 #endif
 #endif

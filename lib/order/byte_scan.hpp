@@ -1,5 +1,5 @@
 // Byte-scanning primitives of the DIRTRAVERSE compare. They know nothing of
-// the order: dirtraverse_compare.hpp states its decisions once, on top of
+// the order: compare.hpp states its decisions once, on top of
 // any of these blocks.
 //
 // A block type B looks at B::width bytes at a time and answers with a mask
@@ -10,7 +10,8 @@
 //                   a byte scan of two names must stop
 //   B::slashes(p)   the bytes that are '/'
 //
-//   Words<uint32_t>, Words<uint64_t>   4 and 8 bytes, portable (SWAR)
+//   Words<uint32_t>, Words<uint64_t>   4 and 8 bytes, portable (SWAR);
+//                                      RegisterWord, the size of a register
 //   Sse2Block                          16 bytes (every x86-64 CPU; chosen
 //                                      at run time on 32-bit x86)
 //   NeonBlock                          16 bytes (every AArch64 CPU)
@@ -108,7 +109,10 @@ struct Words {
 };
 
 using Word4 = Words<std::uint32_t>;
-using Word8 = Words<std::uint64_t>;
+// Words the size of a register (the portable build, and every build's
+// short path): on a 32-bit CPU, 8-byte words would be register pairs, whose
+// bit counts call into libgcc.
+using RegisterWord = Words<std::uintptr_t>;
 
 #if defined(__SSE2__)
 // One bit a byte, from movemask.

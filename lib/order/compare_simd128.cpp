@@ -4,7 +4,7 @@
 // Node.js); the module without it serves the others with the portable
 // build.
 #include "compare_builds.hpp"
-#include "dirtraverse_compare.hpp"
+#include "compare.hpp"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
 // The DIRTRAVERSE compare with 16-byte NEON blocks (byte_scan.hpp). NEON is
 // part of every AArch64 CPU, so an arm64 build always uses it.
 #include "compare_builds.hpp"
-#include "dirtraverse_compare.hpp"
+#include "compare.hpp"
 
 namespace quorvel {
 

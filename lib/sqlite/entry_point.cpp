@@ -23,7 +23,7 @@
 // Each SQLite library in the process hands the module its own API table,
 // and each library's connections must call only that library: the
 // functions are registered with callbacks bound to the table of the load
-// (sqlite_calls.hpp). Past eight distinct libraries, a connection gets the
+// (api_table.hpp). Past eight distinct libraries, a connection gets the
 // collation but not the functions.
 //
 // The entry point always returns SQLITE_OK and never writes *pzErrMsg, even
@@ -33,10 +33,10 @@
 // because it would replace an object in use (a second load through SELECT
 // load_extension() runs while a statement is active, and SQLite answers
 // SQLITE_BUSY) leaves the first, identical, registration in place.
-#include "compare_builds.hpp"
-#include "dirtraverse.hpp"
-#include "sql_callbacks.hpp"
-#include "sqlite_calls.hpp"
+#include "api_table.hpp"
+#include "function_callbacks.hpp"
+#include "order/compare_builds.hpp"
+#include "order/dirtraverse.hpp"
 
 #include <sqlite3ext.h>
 

@@ -1,0 +1,40 @@
+// The choice of compare build for this CPU, and every question the module
+// asks the CPU to make it (compare_builds.hpp lists the builds).
+#include "compare_builds.hpp"
+
+#include <atomic>
+
+#if defined(__i386__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
+
+namespace quorvel {
+
+#if defined(QUORVEL_HAS_SSE2_BUILD) && !(defined(__x86_64__) || defined(_M_X64))
+bool cpu_has_sse2() noexcept {
+#if defined(__GNUC__)
+    // cpuid leaf 1, EDX bit 26. __get_cpuid checks first that the CPU has
+    // cpuid at all. Asked once: the answer is kept (0 not asked yet, 1 no,
+    // 2 yes); a constant-initialised atomic needs no start-up code.
+    static constinit std::atomic<int> known{0};
+    int answer = known.load(std::memory_order_relaxed);
+    if (answer == 0) {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        answer = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & bit_SSE2) != 0 ? 2 : 1;
+        known.store(answer, std::memory_order_relaxed);
+    }
+    return answer == 2;
+#else
+    return false;
+#endif
+}
+#endif
+
+Collation dirtraverse_collation_for_cpu() noexcept {
+    for (const CompareBuild& build : kCompareBuilds) {
+        if (build.runs_here()) return build.collation;
+    }
+    return dirtraverse_collation_portable;  // (the last build: never reached)
+}
+
+}  // namespace quorvel

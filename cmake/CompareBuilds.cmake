@@ -6,7 +6,8 @@
 #
 # quorvel_compare_builds(OUT_BUILDS)
 #   the builds of this target: portable, plus sse2 on x86 (on 32-bit x86
-#   compiled alone with SSE2 and chosen at run time) or neon on arm64
+#   compiled alone with SSE2 and chosen at run time) and avx2 on x86-64
+#   (compiled alone with AVX2, chosen at run time), or neon on arm64
 # quorvel_compare_build_sources(BUILDS OUT_SOURCES OUT_DEFINITIONS)
 #   their sources (lib/order/compare_<name>.cpp) and the
 #   definitions that tell the code which builds exist (QUORVEL_HAS_<NAME>_BUILD)
@@ -15,6 +16,9 @@ function(quorvel_compare_builds out)
   set(builds portable)
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
     list(APPEND builds sse2)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+      list(APPEND builds avx2)
+    endif()
   elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "aarch64|arm64|ARM64")
     list(APPEND builds neon)
   endif()
@@ -35,6 +39,10 @@ function(quorvel_compare_build_sources builds out_sources out_definitions)
       # 32-bit x86: SSE2 for this file alone; the entry point registers its
       # compare only on a CPU that has SSE2 (cpuid), the rest runs on any.
       set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -msse2)
+    elseif(build STREQUAL "avx2")
+      # AVX2 for this file alone; the entry point registers its compare only
+      # where the CPU and the operating system run it (cpuid, xgetbv).
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -mavx2)
     endif()
   endforeach()
   set(${out_sources} ${sources} PARENT_SCOPE)

@@ -13,6 +13,8 @@
 //   Words<uint32_t>, Words<uint64_t>   4 and 8 bytes, portable (SWAR)
 //   Sse2Block                          16 bytes (every x86-64 CPU; chosen
 //                                      at run time on 32-bit x86)
+//   Avx2Block                          32 bytes (x86-64 CPUs with AVX2,
+//                                      chosen at run time)
 //   NeonBlock                          16 bytes (every AArch64 CPU)
 //   Simd128Block                       16 bytes (the WebAssembly module
 //                                      built with SIMD128)
@@ -33,7 +35,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #if defined(__wasm_simd128__)
@@ -143,6 +147,40 @@ struct Sse2Block {
 #else
         return static_cast<unsigned>(std::countr_zero(m));
 #endif
+    }
+};
+#endif
+
+#if defined(__AVX2__)
+// The SSE2 block twice as wide: one bit a byte, from vpmovmskb, so a mask
+// of 32 bytes fills a 32-bit word. The loads are unaligned and may take
+// any address; the compares read their second operand from memory.
+struct Avx2Block {
+    static constexpr std::size_t width = 32;
+    using Mask = std::uint32_t;
+    static constexpr unsigned bits_per_byte = 1;
+
+    QUORVEL_INLINE static __m256i load(const unsigned char* p) noexcept {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    QUORVEL_INLINE static Mask bits(__m256i marked) noexcept {
+        return static_cast<Mask>(_mm256_movemask_epi8(marked));
+    }
+
+    // min(x, x == y) is 0 exactly where the bytes differ (the comparison
+    // gave 0) or where both are 0.
+    QUORVEL_INLINE static Mask stops(const unsigned char* a, const unsigned char* b) noexcept {
+        const __m256i x = load(a);
+        const __m256i equal = _mm256_cmpeq_epi8(x, load(b));
+        return bits(_mm256_cmpeq_epi8(_mm256_min_epu8(x, equal), _mm256_setzero_si256()));
+    }
+
+    QUORVEL_INLINE static Mask slashes(const unsigned char* p) noexcept {
+        return bits(_mm256_cmpeq_epi8(load(p), _mm256_set1_epi8('/')));
+    }
+
+    QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
+        return static_cast<std::size_t>(__builtin_ctzl(m));
     }
 };
 #endif

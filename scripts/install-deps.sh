@@ -14,6 +14,8 @@
 #   x86       the i686 Linux cross compiler (its runtime libraries and
 #             loader run the 32-bit tests on this x86-64 kernel), and
 #             qemu-user to run them as CPUs without SSE2
+#   cpus      qemu-user, for make test's runs of the compare's choice as
+#             x86-64 CPUs with and without AVX2
 #   dqlite    libdqlite, Go and go-dqlite's sources, for the dqlite node
 #   package   the tools that build and check the packages (dpkg, lintian,
 #             Debian's Python build tools, venv and apsw for the wheels,
@@ -66,6 +68,7 @@ declare -A packages=(
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 python3-pefile"
   [arm64]="g++-aarch64-linux-gnu qemu-user"
   [x86]="g++-i686-linux-gnu qemu-user"
+  [cpus]="qemu-user"
   [dqlite]="libdqlite-dev libraft-dev golang-go golang-github-canonical-go-dqlite-dev python3"
   [package]="dpkg unzip lintian file xz-utils python3-build python3-setuptools python3-wheel python3-venv python3-pip python3-apsw musl-tools"
   [clients]="python3 python3-apsw sqlite-utils litecli"

@@ -11,6 +11,9 @@
 # quorvel_compare_build_sources(BUILDS OUT_SOURCES OUT_DEFINITIONS)
 #   their sources (lib/order/compare_<name>.cpp) and the
 #   definitions that tell the code which builds exist (QUORVEL_HAS_<NAME>_BUILD)
+# quorvel_compare_build_options(BUILD OUT_OPTIONS)
+#   the compile options of a unit holding that build's code (its own
+#   instruction set), for the build's source and its tests' alike
 
 function(quorvel_compare_builds out)
   set(builds portable)
@@ -35,16 +38,25 @@ function(quorvel_compare_build_sources builds out_sources out_definitions)
       string(TOUPPER ${build} name)
       list(APPEND definitions QUORVEL_HAS_${name}_BUILD)
     endif()
-    if(build STREQUAL "sse2" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
-      # 32-bit x86: SSE2 for this file alone; the entry point registers its
-      # compare only on a CPU that has SSE2 (cpuid), the rest runs on any.
-      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -msse2)
-    elseif(build STREQUAL "avx2")
-      # AVX2 for this file alone; the entry point registers its compare only
-      # where the CPU and the operating system run it (cpuid, xgetbv).
-      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -mavx2)
+    quorvel_compare_build_options(${build} options)
+    if(options)
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${options}")
     endif()
   endforeach()
   set(${out_sources} ${sources} PARENT_SCOPE)
   set(${out_definitions} ${definitions} PARENT_SCOPE)
+endfunction()
+
+function(quorvel_compare_build_options build out)
+  set(options)
+  if(build STREQUAL "sse2" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # 32-bit x86: SSE2 for this file alone; the entry point registers its
+    # compare only on a CPU that has SSE2 (cpuid), the rest runs on any.
+    set(options -msse2)
+  elseif(build STREQUAL "avx2")
+    # AVX2 for this file alone; the entry point registers its compare only
+    # where the CPU and the operating system run it (cpuid, xgetbv).
+    set(options -mavx2)
+  endif()
+  set(${out} ${options} PARENT_SCOPE)
 endfunction()

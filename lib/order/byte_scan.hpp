@@ -10,6 +10,9 @@
 //                   a byte scan of two names must stop
 //   B::slashes(p)   the bytes that are '/'
 //
+// and may name B::Narrower, a block type of half the width, for values
+// shorter than one of its blocks.
+//
 //   Words<uint32_t>, Words<uint64_t>   4 and 8 bytes, portable (SWAR)
 //   Sse2Block                          16 bytes (every x86-64 CPU; chosen
 //                                      at run time on 32-bit x86)
@@ -154,11 +157,13 @@ struct Sse2Block {
 #if defined(__AVX2__)
 // The SSE2 block twice as wide: one bit a byte, from vpmovmskb, so a mask
 // of 32 bytes fills a 32-bit word. The loads are unaligned and may take
-// any address; the compares read their second operand from memory.
+// any address. A value too short for one of these blocks but longer than
+// 16 bytes is scanned with SSE2's (Narrower), which the same CPU runs.
 struct Avx2Block {
     static constexpr std::size_t width = 32;
     using Mask = std::uint32_t;
     static constexpr unsigned bits_per_byte = 1;
+    using Narrower = Sse2Block;
 
     QUORVEL_INLINE static __m256i load(const unsigned char* p) noexcept {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -238,6 +243,11 @@ struct NeonBlock {
     }
 };
 #endif
+
+// Whether B has a block of half its width for values shorter than its own
+// (B::Narrower, a block type as above).
+template <class B>
+concept HasNarrower = requires { typename B::Narrower; };
 
 // Whether a mask marks any byte at index k or above (k < width).
 template <class B>

@@ -11,6 +11,9 @@
 # quorvel_compare_build_sources(BUILDS OUT_SOURCES OUT_DEFINITIONS)
 #   their sources (lib/order/compare_<name>.cpp) and the
 #   definitions that tell the code which builds exist (QUORVEL_HAS_<NAME>_BUILD)
+# quorvel_compare_objects(TARGET BUILDS)
+#   an object library TARGET of those builds' units, compiled with the
+#   compiler chosen for the compare on this target (QUORVEL_COMPARE_COMPILER)
 # quorvel_compare_build_options(BUILD OUT_OPTIONS)
 #   the compile options of a unit holding that build's code (its own
 #   instruction set), for the build's source and its tests' alike
@@ -59,4 +62,38 @@ function(quorvel_compare_build_options build out)
     set(options -mavx2)
   endif()
   set(${out} ${options} PARENT_SCOPE)
+endfunction()
+
+# The compiler of the compare's units, chosen by counting the instructions
+# of each build of the compare compiled with g++ 12 and with clang-16 on
+# the real corpora (docs/performance.md): clang-16 on x86-64, Linux and
+# Windows alike (the same code; the DLL's AVX2 build needs a compiler that
+# aligns the stack for 256-bit spills itself, which clang does and MinGW
+# g++ does not); elsewhere the project's compiler, until measured. Only
+# where the project's compiler is g++: the sanitizer and fuzzer presets
+# compile everything with their own clang. Empty: the project's compiler.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(compare_compiler_default clang++-16)
+else()
+  set(compare_compiler_default "")
+endif()
+set(QUORVEL_COMPARE_COMPILER "${compare_compiler_default}" CACHE STRING
+  "Compiler of the compare's units (lib/order/compare_<build>.cpp), a clang; empty: the project's compiler")
+
+function(quorvel_compare_objects target builds)
+  quorvel_compare_build_sources("${builds}" sources definitions)
+  add_library(${target} OBJECT ${sources})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/lib)
+  target_compile_definitions(${target} PRIVATE ${definitions})
+  target_link_libraries(${target} PRIVATE quorvel_module_options)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(QUORVEL_COMPARE_COMPILER)
+    find_program(compare_compiler ${QUORVEL_COMPARE_COMPILER} REQUIRED)
+    # The target triple of the project's compiler, in the form clang takes
+    # (x86_64-linux-gnu, x86_64-w64-mingw32).
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE triple
+      OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${PROJECT_SOURCE_DIR}/cmake/compare-compiler.sh;${compare_compiler};${triple}")
+  endif()
 endfunction()

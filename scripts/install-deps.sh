@@ -3,7 +3,8 @@
 #
 # Installs the Debian packages that the project's builds and tests need, and
 # only those that are missing (idempotent). Groups:
-#   base      compilers, CMake, Ninja, SQLite headers and shell, GoogleTest
+#   base      compilers (g++, and clang-16 for the compare's units on
+#             x86-64), CMake, Ninja, SQLite headers and shell, GoogleTest
 #   sanitize  clang and its sanitizer / libFuzzer runtimes
 #   bench     Google Benchmark, valgrind (callgrind), apt-file (Debian's
 #             Contents index, a corpus) and Node.js with npm as for
@@ -62,7 +63,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 prefix=${QUORVEL_NODE_PREFIX:-/usr/local}
 
 declare -A packages=(
-  [base]="build-essential cmake ninja-build pkg-config libsqlite3-dev sqlite3 libgtest-dev googletest binutils"
+  [base]="build-essential clang-16 cmake ninja-build pkg-config libsqlite3-dev sqlite3 libgtest-dev googletest binutils"
   [sanitize]="clang libclang-rt-14-dev llvm"
   [bench]="libbenchmark-dev valgrind apt-file"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 python3-pefile"

@@ -95,5 +95,18 @@ function(quorvel_compare_objects target builds)
       OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
       "${PROJECT_SOURCE_DIR}/cmake/compare-compiler.sh;${compare_compiler};${triple}")
+    if(WIN32)
+      # clang does not find the C++ headers of Debian's MinGW-w64 g++
+      # (lib/gcc/TRIPLE/12-posix): those of the project's compiler, by
+      # name, ahead of the C headers it finds itself (and not g++'s own
+      # intrinsics headers, which are for g++ alone).
+      set(cxx_headers)
+      foreach(dir ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+        if(dir MATCHES "/c\\+\\+")
+          list(APPEND cxx_headers "SHELL:-isystem ${dir}")
+        endif()
+      endforeach()
+      target_compile_options(${target} PRIVATE -nostdinc++ ${cxx_headers})
+    endif()
   endif()
 endfunction()

@@ -17,13 +17,39 @@
 # with the cache settings in CMAKE_FLAGS, if any.
 preset = cmake --preset $(1) $(CMAKE_FLAGS) >/dev/null && cmake --build --preset $(1)
 
+# Every build is a preset, made by one rule: make build-PRESET installs the
+# groups of scripts/install-deps.sh it needs (deps_PRESET, else base), the
+# verified SQLite amalgamation for the presets that build it themselves
+# (the cross builds' SQLite), then configures and builds build/PRESET.
+deps_linux-arm64 = base arm64
+deps_linux-x86 = base x86
+deps_windows-x86 = base windows
+deps_windows-x64 = base windows
+deps_bench = base bench
+deps_bench-arm64 = base bench arm64
+deps_asan = base sanitize
+deps_tsan = base sanitize
+deps_fuzz = base sanitize
+deps_wasm = base wasm
+deps_dqlite = base dqlite
+with_amalgamation = linux-arm64 linux-x86 windows-x86 windows-x64 bench-arm64
+deps-%:
+	@scripts/install-deps.sh $(or $(deps_$*),base)
+	$(if $(filter $*,$(with_amalgamation)),scripts/fetch-sqlite-amalgamation.sh)
+build-%: deps-%
+	$(call preset,$*)
+
+# make ctest-PRESET: configure, build and test build/PRESET, the preset's
+# workflow (CMakePresets.json; CTest's environment in ctest_env_PRESET).
+ctest-%: deps-%
+	$(ctest_env_$*) cmake --workflow --preset $*
+
 all: build
 
 deps:
 	@scripts/install-deps.sh base
 
-build: deps
-	$(call preset,release)
+build: build-release
 
 demo: deps
 	$(call preset,release) --target quorvel_sqlite_ext
@@ -36,15 +62,14 @@ test: deps
 	@scripts/install-node-client.sh
 	@scripts/fetch-node22.sh linux-x64
 	@scripts/fetch-sqlite-amalgamation.sh
-	$(call preset,release)
-	ctest --preset release -LE network
+	cmake --workflow --preset release
 
 # The install path itself, from the npm registry: Node.js 22 with its npm
 # into a scratch prefix, better-sqlite3 built for it (scripts.install_node).
 .PHONY: test-install
 test-install: build
 	@scripts/install-deps.sh clients
-	ctest --preset release -L network
+	ctest --preset network
 
 clean:
 	rm -rf build dist
@@ -57,17 +82,14 @@ clean:
 # real corpora are made once into build/bench/corpora (bench/corpora.sh).
 CORPORA = build/bench/corpora
 .PHONY: bench
-bench:
-	@scripts/install-deps.sh base bench
-	$(call preset,bench)
+bench: build-bench
 	bench/corpora.sh $(CORPORA)
 	build/bench/bench/quorvel_bench --benchmark_min_time=0.2 \
 	  --corpus usr=$(CORPORA)/usr.paths --corpus node_modules=$(CORPORA)/node_modules.paths \
 	  --corpus contents_1M=$(CORPORA)/contents_1M.paths
 	[ ! -s $(CORPORA)/contents_1M.paths ] || build/bench/bench/quorvel_bench median $(CORPORA)/contents_1M.paths 9
 	bench/instructions.sh build/bench --corpora $(CORPORA)
-	@scripts/install-deps.sh wasm
-	$(call preset,wasm)
+	$(MAKE) --no-print-directory build-wasm
 	@scripts/install-wasm-tests.sh
 	node bench/wasm/bench.mjs $(CORPORA)
 
@@ -76,9 +98,7 @@ bench:
 # inserts, computing the keys, the ordered scan, listing directories
 # (bench/sortkey_bench.cpp; the figures of docs/frameworks.md).
 .PHONY: bench-sortkey
-bench-sortkey:
-	@scripts/install-deps.sh base bench
-	$(call preset,bench)
+bench-sortkey: build-bench
 	bench/corpora.sh $(CORPORA)
 	build/bench/bench/quorvel_sortkey_bench $(CORPORA)/contents_300k.paths 100000 5
 
@@ -87,11 +107,7 @@ bench-sortkey:
 # the lengths), counted by function from qemu's block log
 # (bench/instructions_arm64.sh; about 8 minutes on 15 cores).
 .PHONY: bench-arm64
-bench-arm64:
-	@scripts/install-deps.sh base bench arm64
-	scripts/fetch-sqlite-amalgamation.sh
-	$(call preset,bench)
-	$(call preset,bench-arm64)
+bench-arm64: build-bench build-bench-arm64
 	bench/corpora.sh $(CORPORA)
 	bench/instructions_arm64.sh
 
@@ -100,71 +116,46 @@ bench-arm64:
 # build/tsan). The shell tests and the export check apply to the release
 # build only.
 .PHONY: test-sanitize
-test-sanitize:
-	@scripts/install-deps.sh base sanitize
-	$(call preset,asan)
-	ctest --preset asan
-	$(call preset,tsan)
-	ctest --preset tsan
+test-sanitize: ctest-asan ctest-tsan
 
 # libFuzzer targets: FUZZ_SECONDS each (default 600), from the seeds in
 # fuzz/corpus; the working corpus grows in build/fuzz/corpus.
 FUZZ_SECONDS ?= 600
 .PHONY: fuzz
-fuzz:
-	@scripts/install-deps.sh base sanitize
-	$(call preset,fuzz)
+fuzz: build-fuzz
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
-# Windows: the 32-bit and the 64-bit DLL (MinGW-w64), build/windows-x86 and
-# build/windows-x64; test-windows runs the whole C++ suite and the SQL files
-# against each under Wine, with SQLite built from the verified amalgamation.
-.PHONY: windows test-windows
-windows:
-	@scripts/install-deps.sh base windows
-	scripts/fetch-sqlite-amalgamation.sh
-	$(call preset,windows-x86)
-	$(call preset,windows-x64)
-
-test-windows: windows
-	ctest --preset windows-x86
-	ctest --preset windows-x64
-
-# Linux arm64: the module and the static library cross-built with Debian's
-# g++-aarch64-linux-gnu (build/linux-arm64); test-arm64 runs the C++ suite,
-# the SQL files and the export check there under qemu-user, with SQLite
-# built for arm64 from the verified amalgamation.
-.PHONY: arm64 test-arm64
-arm64:
-	@scripts/install-deps.sh base arm64
-	scripts/fetch-sqlite-amalgamation.sh
-	$(call preset,linux-arm64)
-
-test-arm64: arm64
-	ctest --preset linux-arm64
-
-# Linux 32-bit x86: the module cross-built with Debian's g++-i686-linux-gnu
-# (build/linux-x86), whose compare is chosen at load (SSE2 when the CPU has
-# it); test-x86 runs the C++ suite, the SQL files and the export check
-# there, through the i686 loader, with SQLite from the verified amalgamation;
-# and the compare's and the registration's tests again under qemu-user as a
-# Pentium III and a Pentium II (no SSE2).
-.PHONY: x86 test-x86
-x86:
-	@scripts/install-deps.sh base x86
-	scripts/fetch-sqlite-amalgamation.sh
-	$(call preset,linux-x86)
-
-test-x86: x86
-	ctest --preset linux-x86 -j $$(nproc)
+# The cross platforms, one pattern: make PLATFORM builds its presets,
+# make test-PLATFORM runs each one's suite (ctest, with ctest_args_PRESET).
+#
+#   windows  the 32-bit and the 64-bit DLL (MinGW-w64), build/windows-x86 and
+#            build/windows-x64: the whole C++ suite and the SQL files against
+#            each under Wine
+#   arm64    the Linux arm64 module and static library (Debian's
+#            g++-aarch64-linux-gnu), build/linux-arm64: the C++ suite, the
+#            SQL files and the export check under qemu-user
+#   x86      the Linux 32-bit x86 module (g++-i686-linux-gnu), build/linux-x86,
+#            whose compare is chosen at load (SSE2 when the CPU has it): the
+#            suite through the i686 loader, and the compare's and the
+#            registration's tests again under qemu-user as a Pentium III and
+#            a Pentium II (no SSE2)
+#
+# Each with SQLite built for the target from the verified amalgamation.
+define cross_platform
+.PHONY: $(1) test-$(1)
+$(1): $(addprefix build-,$(2))
+test-$(1): $(addprefix ctest-,$(2))
+endef
+ctest_env_linux-x86 = CTEST_PARALLEL_LEVEL=$$(nproc)
+$(eval $(call cross_platform,windows,windows-x86 windows-x64))
+$(eval $(call cross_platform,arm64,linux-arm64))
+$(eval $(call cross_platform,x86,linux-x86))
 
 # Replicated: quorvel-dqlite, a dqlite node with the extension registered
 # (integrations/dqlite, build/dqlite); test-dqlite runs a three-node cluster
 # on 127.0.0.1 through a leader failover and a restart.
 .PHONY: dqlite test-dqlite
-dqlite:
-	@scripts/install-deps.sh base dqlite
-	$(call preset,dqlite)
+dqlite: build-dqlite
 
 test-dqlite: dqlite
 	/usr/bin/python3 tests/dqlite/cluster_test.py build/dqlite
@@ -176,8 +167,7 @@ test-dqlite: dqlite
 .PHONY: test-sqlite-versions
 test-sqlite-versions: build
 	scripts/fetch-sqlite-versions.sh
-	$(call preset,sqlite-versions)
-	ctest --preset sqlite-versions -j $$(nproc)
+	CTEST_PARALLEL_LEVEL=$$(nproc) cmake --workflow --preset sqlite-versions
 
 # The other hosts of docs/clients.md (Go, Java, Ruby, PHP, Perl, Tcl, Bun,
 # Deno, libSQL's Node binding), installed first, each run from its snippets;
@@ -191,7 +181,7 @@ test-hosts: build
 	@scripts/install-node-client.sh
 	@scripts/fetch-node22.sh linux-x64
 	@scripts/install-npm-hosts.sh
-	/usr/bin/python3 tests/clients/readme_snippets.py hosts docs/clients.md
+	/usr/bin/python3 tests/docs/run_snippets.py hosts docs/clients.md
 	for order in better-first libsql-first; do \
 	  NODE_PATH=build/node/node_modules:build/libsql/node_modules \
 	    node tests/js_hosts/two_sqlites_node.js $(CURDIR)/build/release/quorvel_sqlite_ext $$order || exit 1; \
@@ -210,6 +200,16 @@ test-frameworks: build
 	@scripts/install-frameworks.sh
 	tests/frameworks/check_frameworks.sh
 
+# The recipes of docs/frameworks.md for hosts outside Python, Node and PHP
+# (Mono, LuaJIT, R, rusqlite, OCaml, GDAL, Qt through PyQt5, Emacs), each
+# from Debian's packages (scripts/install-deps.sh recipes; Rust's crates
+# from Debian's registry, offline), each snippet run as written
+# (tests/recipes/recipe_kinds.py).
+.PHONY: test-recipes
+test-recipes: build
+	@scripts/install-deps.sh recipes
+	/usr/bin/python3 tests/docs/run_snippets.py recipes docs/frameworks.md
+
 # WebAssembly: the module as a side module for SQLite's own WebAssembly
 # build (@sqlite.org/sqlite-wasm), loaded by quorvel-sqlite-ext/wasm
 # (build/wasm/quorvel_sqlite_ext.wasm; docs/wasm.md). test-wasm runs it in
@@ -217,9 +217,7 @@ test-frameworks: build
 # model, which runs under Node's WASI, the frozen fixtures, the docs'
 # snippets) and in Debian's headless Chromium (a Worker on OPFS).
 .PHONY: wasm test-wasm
-wasm:
-	@scripts/install-deps.sh base wasm
-	$(call preset,wasm)
+wasm: build-wasm
 
 test-wasm: build wasm
 	@scripts/install-deps.sh browser
@@ -238,11 +236,10 @@ test-wasm: build wasm
 # the Python wheels of all of them (build/packages). test-package checks each
 # from the built artifact, installed or unpacked as a user would.
 .PHONY: package test-package platform-table
-# The make targets of the table's builds; on a broken table, a target that
-# shows why.
-platform_builds = $(or $(sort $(shell packaging/platforms.sh make 2>/dev/null)),platform-table)
+# The builds of the table; on a broken table, a target that shows why.
+platform_builds = $(or $(addprefix build-,$(shell packaging/platforms.sh build 2>/dev/null)),platform-table)
 platform-table:
-	@packaging/platforms.sh make >/dev/null
+	@packaging/platforms.sh build >/dev/null
 
 package: $(platform_builds) wasm
 	@scripts/install-deps.sh package
@@ -263,7 +260,7 @@ test-package: package
 	tests/js_hosts/check_npm_load.sh build/packages/quorvel-sqlite-ext-*.tgz
 	tests/packages/check_python_wheels.sh build/packages
 	tests/packages/check_musl.sh build/packages
-	/usr/bin/python3 tests/clients/readme_snippets.py package docs/packages.md
+	/usr/bin/python3 tests/docs/run_snippets.py package docs/packages.md
 
 # A release: every package of make package in dist/, with SHA256SUMS
 # (docs/packages.md says how a user checks a download). test-reproducible
@@ -276,5 +273,5 @@ dist: package
 
 test-reproducible: dist
 	tests/packages/check_dist.sh dist
-	/usr/bin/python3 tests/clients/readme_snippets.py dist docs/packages.md
+	/usr/bin/python3 tests/docs/run_snippets.py dist docs/packages.md
 	tests/packages/check_reproducible.sh dist

@@ -1,7 +1,7 @@
 # Which builds of the DIRTRAVERSE compare a target has (the list itself is
 # lib/order/compare_builds.hpp): the portable build always, and
 # one with the blocks of the target's vector instructions. Decided here
-# once, from the target processor; the WebAssembly build (cmake/Wasm.cmake)
+# once, from the target processor; the WebAssembly build (lib/CMakeLists.txt)
 # names the build of each of its two modules instead.
 #
 # quorvel_compare_builds(OUT_BUILDS)
@@ -109,4 +109,28 @@ function(quorvel_compare_objects target builds)
       target_compile_options(${target} PRIVATE -nostdinc++ ${cxx_headers})
     endif()
   endif()
+endfunction()
+
+# quorvel_wasm_variant(VARIANT OUT_SUFFIX OUT_SOURCES OUT_DEFINITIONS OUT_OPTIONS)
+#   the WebAssembly build's two variants, each a side module and a test
+#   program: portable (the portable build alone, for any engine, no suffix)
+#   and simd128 (with the SIMD128 build, compiled with -msimd128, files
+#   suffixed _simd128)
+function(quorvel_wasm_variant variant out_suffix out_sources out_definitions out_options)
+  if(variant STREQUAL "portable")
+    set(suffix "")
+    set(options "")
+  elseif(variant STREQUAL "simd128")
+    set(suffix _simd128)
+    set(options -msimd128)
+  else()
+    message(FATAL_ERROR "no WebAssembly variant ${variant}")
+  endif()
+  set(builds portable ${variant})
+  list(REMOVE_DUPLICATES builds)
+  quorvel_compare_build_sources("${builds}" sources definitions)
+  set(${out_suffix} "${suffix}" PARENT_SCOPE)
+  set(${out_sources} ${sources} PARENT_SCOPE)
+  set(${out_definitions} ${definitions} PARENT_SCOPE)
+  set(${out_options} ${options} PARENT_SCOPE)
 endfunction()

@@ -7,7 +7,7 @@
 #   - PE files (the DLLs, the test programs) carry no link time stamp
 #
 # Archive timestamps come from SOURCE_DATE_EPOCH, the time of the last
-# commit (packaging/prebuilt.sh).
+# commit (packaging/common.sh).
 add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=./>)
 cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${PROJECT_BINARY_DIR}" NORMALIZE binary_dir_inside)
 if(NOT binary_dir_inside)

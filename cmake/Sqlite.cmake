@@ -11,7 +11,16 @@
 add_library(quorvel_sqlite_headers INTERFACE)
 add_library(quorvel::sqlite_headers ALIAS quorvel_sqlite_headers)
 
-if(QUORVEL_SQLITE_AMALGAMATION_DIR)
+if(QUORVEL_WASM)
+  # The headers alone (nothing of SQLite is compiled for WebAssembly here:
+  # the side module calls SQLite's own build), copied out of the folder they
+  # come from so that no other header of it is on the include path.
+  set(QUORVEL_WASM_SQLITE_HEADERS /usr/include CACHE PATH "Folder with sqlite3.h and sqlite3ext.h")
+  foreach(header sqlite3.h sqlite3ext.h)
+    configure_file(${QUORVEL_WASM_SQLITE_HEADERS}/${header} ${CMAKE_BINARY_DIR}/sqlite-headers/${header} COPYONLY)
+  endforeach()
+  target_include_directories(quorvel_sqlite_headers SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/sqlite-headers)
+elseif(QUORVEL_SQLITE_AMALGAMATION_DIR)
   foreach(file sqlite3.c sqlite3.h sqlite3ext.h)
     if(NOT EXISTS "${QUORVEL_SQLITE_AMALGAMATION_DIR}/${file}")
       message(FATAL_ERROR "${QUORVEL_SQLITE_AMALGAMATION_DIR} has no ${file}")

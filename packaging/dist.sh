@@ -13,7 +13,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-. "$root/packaging/prebuilt.sh"
+. "$root/packaging/common.sh"
 version=$(project_version)
 dist=$1
 grep -q "^## $version\b" "$root/CHANGELOG.md" || { echo "CHANGELOG.md has no entry for $version" >&2; exit 1; }

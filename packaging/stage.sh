@@ -9,7 +9,7 @@
 # the same bytes in each; tests/packages/check_dist.sh compares them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/packaging/prebuilt.sh"
+. "$root/packaging/common.sh"
 builds=("$@")
 if [ ${#builds[@]} -eq 0 ]; then
   rows=$(platforms build)

@@ -9,7 +9,8 @@
 # build/third_party/sqlite), never committed. Idempotent.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-package=better-sqlite3@12.11.1  # as recorded in scripts/better-sqlite3.sha256
+version=$(scripts/pinned.sh scripts/better-sqlite3.sha256 better-sqlite3)
+package=better-sqlite3@$version
 dest=${1:-build/third_party/sqlite}
 
 if [ -f "$dest/sqlite3.c" ] && [ -f "$dest/.verified" ]; then exit 0; fi
@@ -17,7 +18,7 @@ command -v npm >/dev/null || scripts/install-deps.sh clients
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-verified=$(scripts/npm-pack-verified.sh better-sqlite3 12.11.1 scripts/better-sqlite3.sha256 "$work")
+verified=$(scripts/npm-pack-verified.sh better-sqlite3 "$version" scripts/better-sqlite3.sha256 "$work")
 read -r tarball sha <<<"$verified"
 mkdir -p "$dest"
 tar -xzf "$tarball" -C "$work" package/deps/sqlite3

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # fuzz.sh SECONDS [TARGET...]
 #
-# Runs each libFuzzer target (default: all three) for SECONDS, starting from
+# Runs each libFuzzer target (default: every one the fuzz preset built,
+# build/fuzz/fuzz/fuzz_*) for SECONDS, starting from
 # the checked-in seeds in fuzz/corpus/TARGET and growing a working corpus in
 # build/fuzz/corpus/TARGET (never committed). Prints the executions reached;
 # fails if a target finds a crash or a failed check (the input is saved in
@@ -10,7 +11,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}; shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(compare server_path sqlite)
+if [ ${#targets[@]} -eq 0 ]; then
+  for program in build/fuzz/fuzz/fuzz_*; do
+    [ -x "$program" ] && [ -f "$program" ] && targets+=("${program##*/fuzz_}")
+  done
+  [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in build/fuzz/fuzz: make fuzz builds them" >&2; exit 1; }
+fi
 
 mkdir -p build/fuzz/artifacts
 status=0

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # install-node-client.sh [typescript]
 #
-# Installs better-sqlite3 12.11.1 (it supports Node.js 20; version 13 needs
-# Node.js 22), its tarball checked against scripts/better-sqlite3.sha256,
+# Installs better-sqlite3 at the version pinned in scripts/better-sqlite3.sha256
+# (12.x: it supports Node.js 20; version 13 needs Node.js 22), its tarball
+# checked against it,
 # from the npm registry into QUORVEL_NODE_CLIENT_DIR (default build/node),
 # for the Node client test; with the argument typescript, also TypeScript
 # 5.9.3 into build/npm-tools, for the npm package's declarations. Not
@@ -20,7 +21,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/progress.sh
 command -v node >/dev/null && command -v npm >/dev/null || scripts/install-deps.sh clients
-version=12.11.1
+version=$(scripts/pinned.sh scripts/better-sqlite3.sha256 better-sqlite3)
 prefix=${QUORVEL_NODE_CLIENT_DIR:-build/node}
 addon=$prefix/node_modules/better-sqlite3/build/Release/better_sqlite3.node
 

@@ -3,13 +3,14 @@
 #
 # What `make test-wasm` runs against, from the npm registry, each tarball
 # checked against the SHA-256 recorded in scripts/wasm-tests.sha256 (by
-# scripts/npm-pack-verified.sh) before anything in it runs:
+# scripts/npm-pack-verified.sh) before anything in it runs, at the versions
+# pinned there (scripts/pinned.sh):
 #   @sqlite.org/sqlite-wasm  SQLite's own WebAssembly build, three releases:
 #                the newest and two older ones (the oldest being the first
 #                whose package has an entry point for Node), each unpacked
 #                into build/third_party/sqlite-wasm/VERSION/ beside its
 #                tarball (which the tests install from, offline)
-#   playwright-core 1.66.1   drives Debian's Chromium (never a browser of
+#   playwright-core  drives Debian's Chromium (never a browser of
 #                its own; it has no dependencies and no install scripts),
 #                unpacked into build/third_party/playwright-core/
 # Not committed; idempotent.
@@ -17,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v npm >/dev/null || scripts/install-deps.sh browser
 checksums=scripts/wasm-tests.sha256
-sqlite_wasm_versions=(3.49.1-build4 3.51.2-build9 3.55.0-build1)
+mapfile -t sqlite_wasm_versions < <(scripts/pinned.sh "$checksums" @sqlite.org/sqlite-wasm)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -39,4 +40,4 @@ for version in "${sqlite_wasm_versions[@]}"; do
   unpack @sqlite.org/sqlite-wasm "$version" "build/third_party/sqlite-wasm/$version"
 done
 printf '%s\n' "${sqlite_wasm_versions[@]}" >build/third_party/sqlite-wasm/versions.txt
-unpack playwright-core 1.66.1 build/third_party/playwright-core
+unpack playwright-core "$(scripts/pinned.sh "$checksums" playwright-core)" build/third_party/playwright-core

@@ -4,12 +4,14 @@
 Usage: check_dll_version.py DLL SOURCE_DIR
 
 What Windows shows in the file's properties must match the project as the
-source tree states it, read here from the files themselves: the name,
-version and description of project() in CMakeLists.txt and the copyright
+source tree states it, read here from the files themselves: the name and
+version of project() in CMakeLists.txt, the summary of
+packaging/product.json (every package's description) and the copyright
 line of LICENSE. The numeric version (VS_FIXEDFILEINFO) and the text one
 (StringFileInfo) must both be the project's version, and the original file
 name the DLL's own. Prints one line per field and "N passed, N failed".
 """
+import json
 import os
 import re
 import sys
@@ -23,12 +25,14 @@ US_ENGLISH_UNICODE = "040904b0"
 
 def project(source_dir):
     with open(os.path.join(source_dir, "CMakeLists.txt"), encoding="utf-8") as f:
-        m = re.search(r'project\(\s*(\w+)\s+VERSION\s+([0-9.]+)\s+DESCRIPTION\s+"([^"]*)"', f.read())
+        m = re.search(r'project\(\s*(\w+)\s+VERSION\s+([0-9.]+)\s', f.read())
     if not m:
-        raise SystemExit("no project(NAME VERSION ... DESCRIPTION ...) in CMakeLists.txt")
+        raise SystemExit("no project(NAME VERSION ...) in CMakeLists.txt")
+    with open(os.path.join(source_dir, "packaging", "product.json"), encoding="utf-8") as f:
+        summary = json.load(f)["summary"]
     with open(os.path.join(source_dir, "LICENSE"), encoding="utf-8") as f:
         copyright = next(line.strip() for line in f if line.startswith("Copyright "))
-    return m.group(1), m.group(2), m.group(3), copyright
+    return m.group(1), m.group(2), summary, copyright
 
 
 def version_resource(path):

@@ -13,7 +13,8 @@
 // and may name B::Narrower, a block type of half the width, for values
 // shorter than one of its blocks.
 //
-//   Words<uint32_t>, Words<uint64_t>   4 and 8 bytes, portable (SWAR)
+//   Words<uint32_t>, Words<uint64_t>   4 and 8 bytes, portable (SWAR);
+//                                      RegisterWord, the size of a register
 //   Sse2Block                          16 bytes (every x86-64 CPU; chosen
 //                                      at run time on 32-bit x86)
 //   Avx2Block                          32 bytes (x86-64 CPUs with AVX2,
@@ -115,7 +116,10 @@ struct Words {
 };
 
 using Word4 = Words<std::uint32_t>;
-using Word8 = Words<std::uint64_t>;
+// Words the size of a register (the portable build, and every build's
+// short path): on a 32-bit CPU, 8-byte words would be register pairs, whose
+// bit counts call into libgcc.
+using RegisterWord = Words<std::uintptr_t>;
 
 #if defined(__SSE2__)
 // One bit a byte, from movemask.

@@ -78,8 +78,8 @@ template <class B>
 QUORVEL_INLINE bool goes_deeper(const unsigned char* p, std::size_t rest) noexcept {
     QUORVEL_EXPECTS(rest >= 1);
     if (rest <= B::width) return scan::any_from<B>(B::slashes(p + rest - B::width), B::width - rest);
-    // The block at p before any loop, not has_slash(): its loop set-up
-    // costs the usual pair about 7 instructions more.
+    // The block at p before any loop, not has_slash(): the usual pair
+    // would pay for its loop set-up.
     if (B::slashes(p) != 0) return true;
     // A long name: the following blocks, the last one ending the value.
     for (std::size_t i = B::width; rest - i > B::width; i += B::width) {
@@ -88,9 +88,7 @@ QUORVEL_INLINE bool goes_deeper(const unsigned char* p, std::size_t rest) noexce
     return B::slashes(p + rest - B::width) != 0;
 }
 
-// The short path's words are the size of a register: on a 32-bit CPU,
-// 8-byte words would be register pairs, whose bit counts call into libgcc.
-using RegisterWord = scan::Words<std::uintptr_t>;
+using scan::RegisterWord;
 
 // The same for a value of any length (the short path): len bytes at p, the
 // difference at `at`.

@@ -17,12 +17,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-. "$root/packaging/prebuilt.sh"
-row=$(platforms build="$1" deb triple module)
+. "$root/packaging/common.sh"
+row=$(platforms build="$1" deb triple module strip)
 [ -n "$row" ] || { echo "no platform $1 with a deb architecture in packaging/platforms.tsv" >&2; exit 2; }
-IFS=$'\t' read -r arch triplet module <<<"$row"
+IFS=$'\t' read -r arch triplet module strip <<<"$row"
 build=$root/build/$1
-version=$(project_version "$build")
+version=$(project_version "$1")
 staged=$(staged_module "$1")
 head -1 "$here/changelog" | grep -q "($version)" ||
   { echo "packaging/debian/changelog has no entry for $version" >&2; exit 1; }
@@ -60,7 +60,7 @@ build_deb() {
     awk '{ kib += int(($1 + 1023) / 1024) } END { print kib }')
   {
     echo "Package: $package"
-    echo "Source: quorvel-sqlite-ext"
+    echo "Source: $source"
     echo "Version: $version"
     echo "Architecture: $arch"
     echo "Multi-Arch: same"
@@ -77,11 +77,10 @@ build_deb() {
   echo "$out/${package}_${version}_${arch}.deb"
 }
 
-common="The extension adds the collation DIRTRAVERSE, which orders absolute
-'/'-separated paths in directory-traversal order (at every level a
-directory's entries come before the contents of its subdirectories), and
-the functions server_path_ns() and server_path_rel(), which split a server
-path such as 123:/a/b into its namespace number and its path."
+# The texts of packaging/product.json.
+product() { /usr/bin/python3 "$root/packaging/product.py" "$1"; }
+source=$(product debian_source)
+common=$(product description)
 
 # The loadable module.
 runtime=$work/runtime
@@ -100,7 +99,7 @@ install -m 644 "$here/libsqlite3-mod-quorvel.lintian-overrides" \
   "$runtime/usr/share/lintian/overrides/libsqlite3-mod-quorvel"
 glibc=$(glibc_needed "$libdir/$module")
 build_deb "$runtime" libsqlite3-mod-quorvel libs "libc6 (>= $glibc)" \
-  "SQLite extension for server paths: DIRTRAVERSE collation" \
+  "$(product debian_synopsis)" \
   "$common
 
 This package holds the loadable module. The sqlite3 shell loads it with
@@ -112,12 +111,13 @@ SELECT load_extension('quorvel_sqlite_ext')."
 dev=$work/dev
 install -d "$dev/usr/lib/$triplet" "$dev/usr/include"
 install -m 644 "$build/libquorvel_sqlite_ext.a" "$dev/usr/lib/$triplet/libquorvel_sqlite_ext.a"
-"$triplet-strip" --strip-debug --remove-section=.comment --remove-section=.note \
+# (The build's own strip: the first word of its strip command.)
+"${strip%% *}" --strip-debug --remove-section=.comment --remove-section=.note \
   --enable-deterministic-archives "$dev/usr/lib/$triplet/libquorvel_sqlite_ext.a"
 install -m 644 "$root/include/quorvel_sqlite_ext.h" "$dev/usr/include/quorvel_sqlite_ext.h"
 stage_doc "$dev" libsqlite3-mod-quorvel-dev
 build_deb "$dev" libsqlite3-mod-quorvel-dev libdevel "libsqlite3-dev" \
-  "SQLite extension for server paths: static library and header" \
+  "$(product debian_dev_synopsis)" \
   "$common
 
 This package holds the static library libquorvel_sqlite_ext.a and its

@@ -15,8 +15,7 @@ set -euo pipefail
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-. "$root/packaging/prebuilt.sh"
-version=$(project_version)
+. "$root/packaging/common.sh"
 stage=$root/build/npm-package
 rm -rf "$stage"
 mkdir -p "$stage"
@@ -26,6 +25,9 @@ if [ ${#builds[@]} -eq 0 ]; then
   mapfile -t builds < <(cut -f1 <<<"$rows")
   builds+=(wasm)
 fi
+native=()
+for build in "${builds[@]}"; do [ "$build" = wasm ] || native+=("$build"); done
+version=$(project_version "${native[@]}")
 mapping=""
 for build in "${builds[@]}"; do
   if [ "$build" = wasm ]; then
@@ -37,7 +39,6 @@ for build in "${builds[@]}"; do
   row=$(platforms build="$build" npm module)
   [ -n "$row" ] || { echo "no npm platform for the build $build in packaging/platforms.tsv" >&2; exit 2; }
   IFS=$'\t' read -r platform module <<<"$row"
-  project_version "$root/build/$build" >/dev/null
   staged=$(staged_module "$build")
   install -D -m 644 "$staged" "$stage/prebuilds/$platform/$module"
   mapping+="  \"$platform\": \"$module\","$'\n'
@@ -49,9 +50,9 @@ done
   printf 'module.exports = {\n%s};\n' "$mapping"
 } >"$stage/platforms.js"
 
-sed "s/@PROJECT_VERSION@/$version/" "$here/package.json.in" >"$stage/package.json"
+/usr/bin/python3 "$root/packaging/product.py" render "$here/package.json.in" PROJECT_VERSION="$version" >"$stage/package.json"
 cp "$here"/index.js "$here"/index.mjs "$here"/index.d.ts "$here"/index.d.mts "$here"/README.md "$root/LICENSE" "$stage/"
 install -D -m 644 -t "$stage/wasm" "$here"/wasm/index.mjs "$here"/wasm/index.d.mts
 rm -f "$out"/quorvel-sqlite-ext-*.tgz
-(cd "$stage" && npm pack --silent --pack-destination "$out" >/dev/null)
+(cd "$stage" && npm pack --loglevel=error --pack-destination "$out" >/dev/null)
 ls "$out"/quorvel-sqlite-ext-"$version".tgz

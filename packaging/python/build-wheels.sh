@@ -14,19 +14,18 @@ set -euo pipefail
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-. "$root/packaging/prebuilt.sh"
-version=$(project_version)
-rows=$(platforms build module wheels)
+. "$root/packaging/common.sh"
+rows=$(platforms build wheels)
 
 # wheel PLATFORM BUILD MODULE
 wheel() {
   local stage=$root/build/python-wheel/$1 staged
-  project_version "$root/build/$2" >/dev/null
   staged=$(staged_module "$2")
   rm -rf "$stage"
   mkdir -p "$stage/quorvel_sqlite_ext"
   cp "$here/setup.py" "$here/README.md" "$root/LICENSE" "$stage/"
-  sed -e "s/@PROJECT_VERSION@/$version/" -e "s/@MODULE@/$3/" "$here/pyproject.toml.in" >"$stage/pyproject.toml"
+  /usr/bin/python3 "$root/packaging/product.py" render "$here/pyproject.toml.in" PROJECT_VERSION="$version" MODULE="$3" \
+    >"$stage/pyproject.toml"
   sed -e "s/@PROJECT_VERSION@/$version/" -e "s/@MODULE@/$3/" "$here/quorvel_sqlite_ext/__init__.py" \
     >"$stage/quorvel_sqlite_ext/__init__.py"
   cp "$here/quorvel_sqlite_ext/__init__.pyi" "$here/quorvel_sqlite_ext/py.typed" "$stage/quorvel_sqlite_ext/"
@@ -36,17 +35,23 @@ wheel() {
 }
 
 # Each tag of the table, with its build and module, or only those named.
-declare -A build_of module_of
+declare -A build_of
 tags=()
-while IFS=$'\t' read -r build module wheels; do
+while IFS=$'\t' read -r build wheels; do
   for tag in ${wheels//,/ }; do
-    tags+=("$tag") build_of[$tag]=$build module_of[$tag]=$module
+    tags+=("$tag") build_of[$tag]=$build
   done
 done <<<"$rows"
 [ $# -lt 2 ] || tags=("${@:2}")
-rm -f "$out"/quorvel_sqlite_ext-*.whl
+builds=()
 for tag in "${tags[@]}"; do
   [ -n "${build_of[$tag]:-}" ] || { echo "no wheel platform $tag in packaging/platforms.tsv" >&2; exit 2; }
-  wheel "$tag" "${build_of[$tag]}" "${module_of[$tag]}"
+  builds+=("${build_of[$tag]}")
+done
+version=$(project_version "${builds[@]}")
+rm -f "$out"/quorvel_sqlite_ext-*.whl
+for tag in "${tags[@]}"; do
+  module=$(platforms build="${build_of[$tag]}" module)
+  wheel "$tag" "${build_of[$tag]}" "$module"
 done
 ls "$out"/quorvel_sqlite_ext-"$version"-*.whl

@@ -15,12 +15,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-. "$root/packaging/prebuilt.sh"
+. "$root/packaging/common.sh"
 row=$(platforms build="$1" zip module)
 [ -n "$row" ] || { echo "no platform $1 with a zip name in packaging/platforms.tsv" >&2; exit 2; }
 IFS=$'\t' read -r system module <<<"$row"
 build=$root/build/$1
-version=$(project_version "$build")
+version=$(project_version "$1")
 staged=$(staged_module "$1")
 name=quorvel_sqlite_ext-$version-$system
 work=$(mktemp -d)

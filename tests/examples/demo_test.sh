@@ -5,7 +5,8 @@
 # module loaded by .load), must print exactly tests/examples/demo.expected:
 # the orders, ranges and function results that its text describes. A change
 # of the module's results, or of the demo, shows as a diff here; a changed
-# demo needs its expected output read and updated with it.
+# demo needs its expected output read and updated with it. README.md shows
+# the same output, which must be exactly what it printed.
 set -uo pipefail
 shell=$1 module=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -24,4 +25,14 @@ if ! diff -u --label expected --label printed "$expected" <(printf '%s\n' "$got"
   exit 1
 fi
 echo "ok    examples/demo.sql prints tests/examples/demo.expected ($(wc -l <"$expected") lines)"
-echo "1 passed, 0 failed"
+# README.md shows what make demo prints: the fenced block after its marker.
+shown=$(awk '/^<!-- demo output: tests\/examples\/demo.expected -->$/ { marked = 1; next }
+             marked && /^```/ { if (inside) exit; inside = 1; next }
+             inside { print }' "$root/README.md")
+if ! diff -u --label printed --label README.md <(printf '%s\n' "$got") <(printf '%s\n' "$shown"); then
+  echo "FAIL  README.md shows other than make demo prints (diff above; its block after <!-- demo output: tests/examples/demo.expected -->)"
+  echo "1 passed, 1 failed"
+  exit 1
+fi
+echo "ok    README.md shows what make demo prints"
+echo "2 passed, 0 failed"

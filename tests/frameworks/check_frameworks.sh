@@ -29,5 +29,5 @@ venv=build/frameworks/venv
 fail=0
 "$venv/bin/python" tests/frameworks/refusals.py || fail=1
 NODE_PATH=$root/build/frameworks/node/node_modules node tests/frameworks/refusals.js || fail=1
-/usr/bin/python3 tests/clients/readme_snippets.py frameworks docs/frameworks.md || fail=1
+/usr/bin/python3 tests/docs/run_snippets.py frameworks docs/frameworks.md || fail=1
 exit $fail

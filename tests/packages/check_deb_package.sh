@@ -19,6 +19,14 @@ build=$(cd "$here/.." && pwd)/build/$1
 row=$("$here/../packaging/platforms.sh" build="$1" deb triple module)
 [ -n "$row" ] || { echo "no platform $1 with a deb architecture in packaging/platforms.tsv" >&2; exit 2; }
 IFS=$'\t' read -r arch triplet name <<<"$row"
+# The build's triplet is the directory the package puts the module in: it
+# must be Debian's multiarch directory of the package's architecture.
+multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+if [ "$triplet" != "$multiarch" ]; then
+  echo "FAILED: build/$1's triplet is $triplet, not $arch's multiarch directory $multiarch"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
 dir=$build/packages
 native=0 runner=$build/tests/quorvel_sql_runner qemu=qemu-${triplet%%-*}
 [ "$arch" != "$(dpkg --print-architecture)" ] || native=1

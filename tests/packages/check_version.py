@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""check_version.py SOURCE_DIR: what names the version names the project's.
+"""check_version.py SOURCE_DIR VERSION: what names the version names the project's.
 
-The version is set in one place, project(... VERSION ...) in CMakeLists.txt,
-which packaging/version.sh reads for every package script. What must repeat
+The version is set in one place, project(... VERSION ...) in CMakeLists.txt;
+each build writes it into its build manifest, which packaging/version.sh
+reads for every package script, and the test passes it here. What must repeat
 it is checked against it here: the newest entry of each changelog
 (packaging/debian/changelog, which Debian requires to match the packages,
 and CHANGELOG.md), and every package file name in README.md, docs/*.md and
@@ -12,7 +13,6 @@ release holds. Prints one line per place and "N passed, N failed".
 import glob
 import os
 import re
-import subprocess
 import sys
 
 # A package's file name up to its version: libsqlite3-mod-quorvel[-dev]_V_,
@@ -26,9 +26,7 @@ def read(root, name):
 
 
 def main():
-    root = sys.argv[1]
-    version = subprocess.run([os.path.join(root, "packaging", "version.sh")],
-                             check=True, capture_output=True, text=True).stdout.strip()
+    root, version = sys.argv[1], sys.argv[2]
     checks = []
     first = read(root, "packaging/debian/changelog").split("\n", 1)[0]
     m = re.match(r"\S+ \(([^)]*)\)", first)

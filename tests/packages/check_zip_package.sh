@@ -5,7 +5,8 @@
 # build/BUILD/packages) must hold the module, the static build with its
 # header, the usage note and the license, under one top-level folder, and its
 # DLL the project's version resource; its README.txt, on top, names only
-# files the zip holds, and no repository path (docs/ links, build/ folders).
+# files the zip holds, and no repository path (docs/ links, build/ folders),
+# and loads the module by its full path only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 row=$("$root/packaging/platforms.sh" build="$1" zip module)
@@ -24,6 +25,11 @@ echo "${zip#"$root"/}: $(printf '%s\n' "$listing" | grep -vc '/$') files"
 readme=$(unzip -p "$zip" "$top/README.txt" 2>/dev/null | tr -d '\r') || readme=""
 if printf '%s\n' "$readme" | grep -nE '\]\(|docs/|build/|@[A-Z]+@'; then
   echo "FAILED: $top/README.txt has repository links or paths, or an unfilled field (above)" >&2; fail=1
+fi
+# Every load it shows names the module by a full path, as USAGE.txt and the
+# README do: a bare name is searched for, and a file planted there loaded.
+if printf '%s\n' "$readme" | grep -nE "(\.load |load_extension\(r?['\"])[A-Za-z_.]+(['\"]|\)|\s|\$)"; then
+  echo "FAILED: $top/README.txt loads the module by a bare name (above), not by its full path" >&2; fail=1
 fi
 # The zip's paths it names: words that begin with one of its folders.
 for named in $(printf '%s\n' "$readme" | grep -oE '(^|[[:space:]])(lib|include|share)\\[A-Za-z0-9_.\\]*[A-Za-z0-9_]' | tr -d ' ' | sort -u); do

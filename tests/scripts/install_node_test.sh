@@ -5,7 +5,8 @@
 # a stand-in node on PATH says it is Node.js 18, as Debian's is):
 #
 #   - scripts/install-deps.sh clients puts the checked Node.js 22 and npm 10
-#     into QUORVEL_NODE_PREFIX, with Node.js's headers
+#     into QUORVEL_NODE_PREFIX, with Node.js's headers; that npm reads the
+#     system's npm configuration (QUORVEL_SYSTEM_NPMRC, as /etc/npmrc)
 #   - Node.js 22 is downloaded once: scripts/fetch-node22.sh then finds the
 #     tarball that install-deps.sh had it download
 #   - scripts/install-node-client.sh, with that Node.js first on PATH,
@@ -60,13 +61,18 @@ check() {
 # run COMMAND...: its status and output in $status and $output.
 run() { output=$("$@" 2>&1); status=$?; }
 
-run env PATH="$fakes:$PATH" QUORVEL_NODE_PREFIX="$prefix" "$root/scripts/install-deps.sh" clients
+# The system's npm configuration (as /etc/npmrc): a setting only it has.
+printf 'maxsockets=7\n' >"$work/system-npmrc"
+run env PATH="$fakes:$PATH" QUORVEL_NODE_PREFIX="$prefix" QUORVEL_SYSTEM_NPMRC="$work/system-npmrc" \
+  "$root/scripts/install-deps.sh" clients
 check "install-deps.sh with Node.js 18 on PATH: the checked Node.js $version in the prefix, with its headers" \
   '[ $status -eq 0 ] && [ "$("$prefix/bin/node" --version)" = "v$version" ] && [ -f "$prefix/include/node/common.gypi" ] &&
    [ ! -e "$work/apt-calls" ]'
 check "... and the checked npm $npm_version beside it, which runs on it" \
   '[ "$(PATH="$prefix/bin:$PATH" "$prefix/bin/npm" --version)" = "$npm_version" ] &&
    [ "$(readlink -f "$prefix/bin/npm")" = "$prefix/lib/node_modules/npm/bin/npm-cli.js" ]'
+check "... which reads the system's npm configuration (its cafile or proxy behind a TLS-intercepting proxy)" \
+  '[ "$(PATH="$prefix/bin:$PATH" "$prefix/bin/npm" config get maxsockets)" = 7 ]'
 
 run env PATH="$fakes:$PATH" "$root/scripts/fetch-node22.sh" linux-x64
 check "Node.js 22 downloaded once: fetch-node22.sh takes the tarball install-deps.sh had it fetch" \

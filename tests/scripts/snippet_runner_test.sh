@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# snippet_runner_test.sh: tests/clients/readme_snippets.py on a page of
+# snippet_runner_test.sh: tests/docs/run_snippets.py on a page of
 # shell snippets that pass, print the wrong thing, exit with a status, are
 # killed by a signal, or run a command that is: each failure must say how
 # the snippet ended ("killed by signal 11 (segmentation fault)", not a bare
@@ -56,7 +56,7 @@ EOF2
 # at LINE: the runner's report of the snippet whose mark is line LINE.
 at() { sed -n "\|page.md:$1 (shell)\$|,/^\(ok\|FAIL\) /p" <<<"$output" | sed '$d' | tr '\n' ' ' | tr -s ' ' | sed 's/ $//'; }
 lines=($(grep -n '^<!-- snippet' "$work/page.md" | cut -d: -f1))
-output=$(/usr/bin/python3 "$root/tests/clients/readme_snippets.py" shell "$work/page.md" 2>&1)
+output=$(/usr/bin/python3 "$root/tests/docs/run_snippets.py" shell "$work/page.md" 2>&1)
 status=$?
 check "the runner fails when a snippet fails" '[ $status -eq 1 ]'
 check "a passing snippet: ok" 'grep -q "^ok    .*page.md:${lines[0]} (shell)$" <<<"$output"'

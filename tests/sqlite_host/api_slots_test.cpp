@@ -193,6 +193,51 @@ TEST_F(ApiSlots, ConcurrentLoadsOfOneTableTakeOneSlot) {
         << "a table beyond the slots got the functions: tables 0 and 1 held one slot between them";
 }
 
+TEST(ApiSlotClaims, LoadsOfDistinctTablesReleasedAtOnceEachGetTheirOwnSlot) {
+    // Each round a fresh copy of the module, so that every slot starts
+    // empty, and one thread per slot, each loading its own table the moment
+    // all are released: the loads race for the first free slot. A claim
+    // that checked the slot and then stored into it would let two tables
+    // take one slot, and one of those connections would call the other's
+    // routines. A race is not lost every round; many rounds make it near
+    // certain that a faulty claim shows.
+    constexpr int kRounds = 200;
+    g_real = sqlite_api_table();
+    ASSERT_NE(g_real, nullptr);
+    make_tables(std::make_index_sequence<kTables>{});
+    for (int round = 0; round < kRounds; ++round) {
+        ModuleCopy module;
+        ASSERT_NE(module.entry(), nullptr);
+        std::array<Db, kSlots> dbs;
+        std::atomic<std::size_t> ready{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < kSlots; ++i) {
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (!go.load(std::memory_order_acquire)) {
+                }
+                module.entry()(dbs[i], nullptr, &g_tables[i]);
+            });
+        }
+        while (ready != kSlots) std::this_thread::yield();
+        go.store(true, std::memory_order_release);
+        for (auto& thread : threads) thread.join();
+
+        for (std::size_t i = 0; i < kSlots; ++i) {
+            for (auto& count : g_calls) count = 0;
+            ASSERT_EQ(dbs[i].value("SELECT server_path_ns('7:/a') || server_path_rel('7:/a')"), "7/a");
+            for (std::size_t j = 0; j < kTables; ++j) {
+                if (j != i) {
+                    ASSERT_EQ(g_calls[j], 0) << "round " << round << ": the connection loaded with table " << i
+                                             << " called table " << j;
+                }
+            }
+            ASSERT_GT(g_calls[i], 0) << "round " << round << ": table " << i << " never called";
+        }
+    }
+}
+
 TEST_F(ApiSlots, ANullTableRegistersNothing) {
     Db db;
     EXPECT_EQ(module_.entry()(db, nullptr, nullptr), SQLITE_OK);

@@ -194,7 +194,7 @@ TEST_P(DirtraverseCompare, AgreesWithTheModelOnLongSharedPrefixes) {
     // placed at every offset around a word boundary.
     std::mt19937_64 rng(99);
     const std::string bases[] = {
-        std::string(40, 'a'), "/" + std::string(70, 'q') + "/" + std::string(33, 'r'),
+        std::string(40, 'a'), std::string("/").append(70, 'q').append("/").append(33, 'r'),
         "/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p", "////////////////////////",
         "/home/user/projects/alpha/src/module/file_name.txt"};
     for (const std::string& base : bases) {

@@ -22,12 +22,12 @@ npm install --offline --no-audit --no-fund --loglevel=error "$tarball" \
   "$root/build/third_party/sqlite-wasm/$newest"/sqlite.org-sqlite-wasm-*.tgz
 
 cd "$root"
-export QUORVEL_WASM_PROJECT=$project NODE_NO_WARNINGS=1
+export QUORVEL_WASM_PROJECT=$project QUORVEL_WASM_TARBALL=$tarball NODE_NO_WARNINGS=1
 status=0
 # (The files named: Node.js 22 takes a folder argument for a module to run.)
 node --test tests/wasm/*.test.mjs || status=1
 # The loader on Node.js 22 as well, which the newest release declares
 # (scripts/fetch-node22.sh).
 "$root/build/third_party/node22/linux-x64/node" --test tests/wasm/load.test.mjs || status=1
-[ ! -f docs/wasm.md ] || /usr/bin/python3 tests/clients/readme_snippets.py wasm docs/wasm.md || status=1
+[ ! -f docs/wasm.md ] || /usr/bin/python3 tests/docs/run_snippets.py wasm docs/wasm.md || status=1
 exit $status

@@ -17,7 +17,9 @@ export type Connection = { readonly pointer?: number } | number;
  * load), registers it as an auto extension, so that every connection opened
  * afterwards has COLLATE DIRTRAVERSE, server_path_ns() and server_path_rel(),
  * and, given `db`, registers the three on that connection too.
- * Rejects with a TypeError when `sqlite3` or `db` is not what it takes.
+ * Rejects with a TypeError when `sqlite3` or `db` is not what it takes, and
+ * with an Error naming the SQLite version found when `sqlite3` is a release
+ * older than @sqlite.org/sqlite-wasm 3.49.1-build4 (SQLite 3.49.1).
  */
 export function loadWasm(sqlite3: Sqlite3Instance, db?: Connection | null): Promise<void>;
 

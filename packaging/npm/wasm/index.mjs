@@ -43,6 +43,13 @@ const loads = new WeakMap();
 
 const SQLITE3_EXPECTED =
   "loadWasm(sqlite3[, db]) takes the object that sqlite3InitModule() of @sqlite.org/sqlite-wasm resolves to";
+// The oldest release taken: the first whose package has an entry point for
+// Node, @sqlite.org/sqlite-wasm 3.49.1-build4, with SQLite 3.49.1. An older
+// instance is refused by its SQLite version (sqlite3.version), the one thing
+// of the release that the instance tells; the package's peer dependency
+// names the tested releases to npm.
+const OLDEST_SQLITE = { number: 3049001, text: "3.49.1" };
+const RELEASES_TAKEN = "@sqlite.org/sqlite-wasm 3.49.1-build4 or later (SQLite 3.49.1 or later; tested up to 3.55.0-build1)";
 const DB_EXPECTED = "loadWasm(sqlite3, db): db is a sqlite3.oo1.DB (open) or a sqlite3* pointer (a positive integer)";
 
 /**
@@ -65,6 +72,11 @@ export async function loadWasm(sqlite3, db) {
 }
 
 function sqliteInstance(sqlite3) {
+  const found = sqlite3 !== null && typeof sqlite3 === "object" ? sqlite3.version : undefined;
+  if (typeof found?.libVersionNumber === "number" && found.libVersionNumber < OLDEST_SQLITE.number) {
+    throw new Error(`quorvel-sqlite-ext/wasm takes ${RELEASES_TAKEN}; ` +
+      `this instance is SQLite ${found.libVersion ?? found.libVersionNumber}, an older release`);
+  }
   const wasm = sqlite3 !== null && typeof sqlite3 === "object" ? sqlite3.wasm : undefined;
   const exports = wasm?.exports;
   const memory = wasm?.memory;

@@ -51,9 +51,14 @@ installs, with the packages it builds installed as a user installs them
                        installed in build/frameworks/node
     php-ffi            a file, Debian's php (PDO, FFI)
 
-Usage: readme_snippets.py KIND [FILE]
+and the hosts of the recipes in docs/frameworks.md that `make test-recipes`
+installs (Mono, LuaJIT, R, rusqlite, OCaml, GDAL, Qt, Emacs): kinds mono,
+luajit, r, rust, ocaml, gdal, qt and emacs, as tests/recipes/recipe_kinds.py
+says (kind "recipes" runs all of them).
+
+Usage: run_snippets.py KIND [FILE]
 KIND "all" runs every snippet of FILE (default README.md) but the package,
-host, framework, dist and wasm ones.
+host, framework, recipe, dist and wasm ones.
 Prints one line per snippet and "N passed, N failed"; exits 1 on any failure
 or when FILE has no snippet of that kind.
 """
@@ -65,6 +70,9 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "recipes"))
+import recipe_kinds  # noqa: E402
+RECIPES = recipe_kinds.KINDS
 MODULE = "./build/release/quorvel_sqlite_ext"
 HOSTS = ("go", "go-static", "java", "ruby", "php", "perl", "tcl", "bun", "deno", "libsql")
 FRAMEWORKS = ("python-frameworks", "node-frameworks", "php-ffi")
@@ -80,8 +88,9 @@ def snippets(text, kind):
         re.S)
     for m in pattern.finditer(text):
         found = m.group("kind")
-        if kind == found or (kind == "all" and found not in ("package", "dist", "wasm") + HOSTS + FRAMEWORKS) \
-                or (kind == "hosts" and found in HOSTS) or (kind == "frameworks" and found in FRAMEWORKS):
+        if kind == found or (kind == "all" and found not in ("package", "dist", "wasm") + HOSTS + FRAMEWORKS + RECIPES) \
+                or (kind == "hosts" and found in HOSTS) or (kind == "frameworks" and found in FRAMEWORKS) \
+                or (kind == "recipes" and found in RECIPES):
             line = text.count("\n", 0, m.start()) + 1
             yield line, m.group("kind"), m.group("code"), m.group("output")
 
@@ -148,6 +157,12 @@ def run(kind, code):
             if compiled.returncode != 0:
                 return compiled.returncode, compiled.stdout + compiled.stderr
             cmd = [binary]
+        elif kind in RECIPES:
+            builds, cmd = recipe_kinds.command(kind, code, tmp, env, ROOT)
+            for build in builds:
+                built = subprocess.run(build, cwd=ROOT, env=env, capture_output=True, text=True)
+                if built.returncode != 0:
+                    return built.returncode, built.stdout + built.stderr
         elif kind in HOSTS or kind in FRAMEWORKS:
             cmd = host_command(kind, code, tmp, env)
         elif kind in ("shell", "package", "dist"):

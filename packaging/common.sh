@@ -17,25 +17,25 @@ export SOURCE_DATE_EPOCH
 # The modes of the files the scripts write, whatever the builder's umask.
 umask 022
 
-# project_version [BUILD_DIR...]: the version of project() in CMakeLists.txt;
-# fails if a BUILD_DIR was configured with another (packaging/version.sh).
+# project_version [BUILD...]: the version the builds were configured with,
+# from their manifests; fails if they disagree (packaging/version.sh).
 project_version() { "$root/packaging/version.sh" "$@"; }
 
 # platforms [COLUMN=VALUE...] COLUMN...: rows of packaging/platforms.tsv
-# (packaging/platforms.sh). Taken into a variable first, so that a broken
+# and the facts of their builds (packaging/platforms.sh). Taken into a variable first, so that a broken
 # table stops the script.
 platforms() { "$root/packaging/platforms.sh" "$@"; }
 
 # staged_module BUILD: the path of BUILD's module as packaging/stage.sh left
 # it, to be shipped unchanged; fails when it is missing, or older than the
-# build's module or the table that says how to strip it.
+# build's module or the manifest that says how to strip it.
 staged_module() {
   local module staged
   module=$(platforms build="$1" module)
   [ -n "$module" ] || { echo "no platform $1 in packaging/platforms.tsv" >&2; return 2; }
   staged=$root/build/stage/$1/$module
   if [ ! -f "$staged" ] || [ "$root/build/$1/$module" -nt "$staged" ] ||
-     [ "$root/packaging/platforms.tsv" -nt "$staged" ]; then
+     [ "$root/build/$1/build-manifest.txt" -nt "$staged" ]; then
     echo "build/stage/$1/$module is missing or out of date: packaging/stage.sh $1 stages it" >&2
     return 1
   fi

@@ -35,15 +35,17 @@ int dirtraverse_collation_simd128(void*, int len_a, const void* a, int len_b, co
 #endif
 
 // Whether AVX2 code runs, from what the CPU reports: cpuid leaf 1's ECX
-// (OSXSAVE, bit 27: the operating system has enabled xgetbv), leaf 7's
-// EBX (AVX2, bit 5), and XCR0 as xgetbv reads it (0 where OSXSAVE is off),
+// (OSXSAVE, bit 27: the operating system has enabled xgetbv; AVX, bit 28,
+// which a hypervisor may mask while leaving AVX2 set), leaf 7's EBX (AVX2,
+// bit 5), and XCR0 as xgetbv reads it (0 where OSXSAVE is off),
 // which must have the SSE and the AVX state (bits 1 and 2) saved by the
 // operating system on a context switch. A CPU with AVX2 under a system
 // that does not save the upper halves of the registers would lose them.
 constexpr bool avx2_usable(std::uint32_t leaf1_ecx, std::uint32_t leaf7_ebx, std::uint64_t xcr0) noexcept {
-    constexpr std::uint32_t osxsave = 1u << 27, avx2 = 1u << 5;
+    constexpr std::uint32_t osxsave_and_avx = (1u << 27) | (1u << 28), avx2 = 1u << 5;
     constexpr std::uint64_t sse_and_avx_state = 0x6;
-    return (leaf1_ecx & osxsave) != 0 && (leaf7_ebx & avx2) != 0 && (xcr0 & sse_and_avx_state) == sse_and_avx_state;
+    return (leaf1_ecx & osxsave_and_avx) == osxsave_and_avx && (leaf7_ebx & avx2) != 0 &&
+           (xcr0 & sse_and_avx_state) == sse_and_avx_state;
 }
 
 // A build of the compare: its name, its xCompare, and the check of

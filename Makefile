@@ -7,7 +7,8 @@
 #                litecli, better-sqlite3 on Node 20 or later, node:sqlite on
 #                Node 22; and a second SQLite library in the process, built
 #                from the verified amalgamation), all but the tests labelled
-#                network
+#                network; the compare's choice again under qemu-user as
+#                x86-64 CPUs with and without AVX2
 #   make build   build the release module: build/release/quorvel_sqlite_ext.so
 
 .PHONY: all build demo test deps clean
@@ -58,7 +59,7 @@ demo: deps
 # (The amalgamation is fetched before the build, which then builds the
 # second SQLite library of the two-library test.)
 test: deps
-	@scripts/install-deps.sh clients
+	@scripts/install-deps.sh clients cpus
 	@scripts/install-node-client.sh
 	@scripts/fetch-node22.sh linux-x64
 	@scripts/fetch-sqlite-amalgamation.sh

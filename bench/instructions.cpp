@@ -9,7 +9,7 @@
 //
 //   quorvel_instructions compare NAME [SET] [--pairs FILE]
 //       replays the comparisons that std::sort makes on SET through one
-//       compare, NAME = dirtraverse|portable|sse2|bytes (the product's, one
+//       compare, NAME = dirtraverse|portable|sse2|avx2|bytes (the product's, one
 //       of its builds, or the byte compare); instructions.sh collects only
 //       inside that compare and divides by the number of comparisons printed.
 //   quorvel_instructions pairs [SET] --pairs FILE
@@ -165,8 +165,10 @@ int compare_mode(const char* which, const Options& o) {
 }
 
 // The compare's short path takes a pair whose shorter value has at most one
-// block (compare_sqlite() in compare.hpp): 16 bytes in the SSE2, NEON
-// and SIMD128 builds, one register word in the portable build.
+// block (compare_sqlite() in compare.hpp): 32 bytes in the AVX2 build, 16
+// in the SSE2, NEON and SIMD128 builds, one register word in the portable
+// build.
+constexpr std::size_t kAvx2Block = 32;
 constexpr std::size_t kVectorBlock = 16;
 constexpr std::size_t kWordBlock = sizeof(std::uintptr_t);
 
@@ -175,13 +177,14 @@ constexpr std::size_t kWordBlock = sizeof(std::uintptr_t);
 // build's short path.
 int kinds_mode(const Options& o) {
     const Pairs pairs = pairs_of(o);
-    std::size_t at_start = 0, inside = 0, prefix = 0, first_byte = 0, equal = 0, short_vector = 0, short_word = 0;
+    std::size_t at_start = 0, inside = 0, prefix = 0, first_byte = 0, equal = 0, short_avx2 = 0, short_vector = 0, short_word = 0;
     double offsets = 0, shorter = 0;
     for (const auto& [ia, ib] : pairs) {
         const std::string& a = o.values[ia];
         const std::string& b = o.values[ib];
         const std::size_t n = std::min(a.size(), b.size());
         shorter += static_cast<double>(n);
+        if (n <= kAvx2Block) ++short_avx2;
         if (n <= kVectorBlock) ++short_vector;
         if (n <= kWordBlock) ++short_word;
         std::size_t at = 0;
@@ -204,8 +207,8 @@ int kinds_mode(const Options& o) {
     std::printf("share_component_start %.1f\nshare_inside_name %.1f\nshare_prefix %.1f\n", share(at_start),
                 share(inside), share(prefix));
     std::printf("share_first_byte %.1f\nshare_equal %.1f\n", share(first_byte), share(equal));
-    std::printf("share_short_vector %.1f\nshare_short_word %.1f\nword_bytes %zu\n", share(short_vector),
-                share(short_word), kWordBlock);
+    std::printf("share_short_avx2 %.1f\nshare_short_vector %.1f\nshare_short_word %.1f\nword_bytes %zu\n",
+                share(short_avx2), share(short_vector), share(short_word), kWordBlock);
     std::printf("mean_first_difference %.1f\nmean_shorter_bytes %.1f\n",
                 differing == 0 ? 0.0 : offsets / static_cast<double>(differing), total == 0 ? 0.0 : shorter / total);
     return 0;

@@ -15,9 +15,9 @@
 #                          NAME, collected in the functions PATTERN matches
 #                          (callgrind --toggle-collect; callees included).
 #                          Repeatable; the first is the product's and carries
-#                          the target. Default:
-#                            sse2='quorvel::dirtraverse_collation_sse2*'
-#                            portable='quorvel::dirtraverse_collation_portable*'
+#                          the target. Default: avx2 where this CPU has
+#                          it, then sse2 and portable, each
+#                            NAME='quorvel::dirtraverse_collation_NAME*'
 #   --no-sql               the compare alone only (for a build whose
 #                          statements do not matter, e.g. 32-bit x86)
 #   --corpora DIR          where the corpora are (default build/bench/corpora):
@@ -42,8 +42,12 @@ while [ $# -gt 0 ]; do
     *) echo "instructions.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
-[ ${#compares[@]} -gt 0 ] ||
-  compares=('sse2=quorvel::dirtraverse_collation_sse2*' 'portable=quorvel::dirtraverse_collation_portable*')
+if [ ${#compares[@]} -eq 0 ]; then
+  for name in avx2 sse2 portable; do
+    [ $name != avx2 ] || grep -qw avx2 /proc/cpuinfo 2>/dev/null || continue
+    compares+=("$name=quorvel::dirtraverse_collation_$name*")
+  done
+fi
 if [ ${#corpus_files[@]} -eq 0 ]; then
   for name in usr contents_300k node_modules; do
     [ -s "$corpora_dir/$name.paths" ] && corpus_files+=("$corpora_dir/$name.paths")
@@ -165,8 +169,9 @@ for set in "${sets[@]}"; do
   done
   echo "Compared pairs: first difference at a component's start $(value "$k" share_component_start)%," \
     "inside a name $(value "$k" share_inside_name)%, one value a prefix of the other $(value "$k" share_prefix)%$rare;"
-  echo "shorter value of at most one block (the short path): 16 bytes $(value "$k" share_short_vector)%" \
-    "(SSE2, NEON, SIMD128), one word of $(value "$k" word_bytes) bytes $(value "$k" share_short_word)% (portable);"
+  echo "shorter value of at most one block (the short path): 32 bytes $(value "$k" share_short_avx2)% (AVX2)," \
+    "16 bytes $(value "$k" share_short_vector)% (SSE2, NEON, SIMD128)," \
+    "one word of $(value "$k" word_bytes) bytes $(value "$k" share_short_word)% (portable);"
   echo "first difference at byte $(value "$k" mean_first_difference) on average" \
     "(shorter value $(value "$k" mean_shorter_bytes) bytes)."
 done

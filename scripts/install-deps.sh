@@ -3,7 +3,8 @@
 #
 # Installs the Debian packages that the project's builds and tests need, and
 # only those that are missing (idempotent). Groups:
-#   base      compilers, CMake, Ninja, SQLite headers and shell, GoogleTest
+#   base      compilers (g++, and clang-16 for the compare's units on
+#             x86-64), CMake, Ninja, SQLite headers and shell, GoogleTest
 #   sanitize  clang and its sanitizer / libFuzzer runtimes
 #   bench     Google Benchmark, valgrind (callgrind), apt-file (Debian's
 #             Contents index, a corpus) and Node.js with npm as for
@@ -19,6 +20,8 @@
 #   x86       the i686 Linux cross compiler (its runtime libraries and
 #             loader run the 32-bit tests on this x86-64 kernel), and
 #             qemu-user to run them as CPUs without SSE2
+#   cpus      qemu-user, for make test's runs of the compare's choice as
+#             x86-64 CPUs with and without AVX2
 #   dqlite    libdqlite, Go and go-dqlite's sources, for the dqlite node
 #   package   the tools that build and check the packages (dpkg, lintian,
 #             Debian's Python build tools, venv and apsw for the wheels,
@@ -73,13 +76,14 @@ prefix=${QUORVEL_NODE_PREFIX:-/usr/local}
 system_npmrc=${QUORVEL_SYSTEM_NPMRC:-/etc/npmrc}
 
 declare -A packages=(
-  [base]="build-essential cmake ninja-build pkg-config libsqlite3-dev sqlite3 libgtest-dev googletest binutils"
+  [base]="build-essential clang-16 cmake ninja-build pkg-config libsqlite3-dev sqlite3 libgtest-dev googletest binutils"
   [sanitize]="clang libclang-rt-14-dev llvm"
   [bench]="libbenchmark-dev valgrind apt-file"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 python3-pefile"
   [windows-arm64]="clang-16 lld-16 llvm-16 mingw-w64-common g++-mingw-w64-x86-64 python3-pefile mmdebstrap qemu-user"
   [arm64]="g++-aarch64-linux-gnu qemu-user"
   [x86]="g++-i686-linux-gnu qemu-user"
+  [cpus]="qemu-user"
   [dqlite]="libdqlite-dev libraft-dev golang-go golang-github-canonical-go-dqlite-dev python3"
   [package]="dpkg unzip lintian file xz-utils python3-build python3-setuptools python3-wheel python3-venv python3-pip python3-apsw musl-tools"
   [clients]="python3 python3-apsw sqlite-utils litecli"

@@ -11,7 +11,8 @@
 # marked NO_SEH. It reads nothing from the environment, has
 # no libgcc CPU probe (its start-up routine __cpu_indicator_init: the module
 # asks the CPU itself), and in the 32-bit DLL only the SSE2 build of the
-# compare, chosen at run time, uses SSE instructions.
+# compare, chosen at run time, uses SSE instructions; in the 64-bit DLL no
+# function moves 256-bit values to a stack slot it assumes 32-byte aligned.
 set -u
 objdump=$1 module=$2
 fail=0
@@ -110,6 +111,27 @@ if printf '%s\n' "$dump" | grep -qE 'Magic[[:space:]]+010b'; then  # PE32: 32-bi
   if [ -z "$sse" ] || [ -n "$sse_elsewhere" ]; then
     echo "FAILED: SSE instructions belong in the SSE2 build of the compare only" >&2
     fail=1
+  fi
+fi
+
+if printf '%s\n' "$dump" | grep -qE 'Magic[[:space:]]+020b'; then  # PE32+: x86-64
+  # No 32-byte-aligned access to the stack: the Windows x64 ABI aligns the
+  # stack to 16 bytes only, and MinGW g++ spills 256-bit registers with
+  # aligned moves as if it were aligned to 32, which faults on half the
+  # calls. An aligned move of a ymm or zmm register to or from an address
+  # relative to %rsp or %rbp is allowed only in a function that aligns its
+  # stack itself (and $-32 or $-64 on %rsp, as clang does).
+  aligned=$("$objdump" -d --no-show-raw-insn "$module" | awk '
+    /^[0-9a-f]+ <.*>:$/ { fn = $2; next }
+    /and[q]?[[:space:]]+\$0xf+[ce]0,%rsp/ { realigned[fn] = 1 }
+    /(vmovdqa(32|64)?|vmovap[sd]|vmovnt(dq|ps|pd))[[:space:]]/ && /%[yz]mm/ && /\(%r[sb]p[,)]/ { hit[fn] = hit[fn] " " $0 }
+    END { for (f in hit) if (!realigned[f]) print f ":" hit[f] }')
+  if [ -n "$aligned" ]; then
+    echo "FAILED: 32-byte-aligned stack access in a function that does not align its stack:" >&2
+    printf '%s\n' "$aligned" >&2
+    fail=1
+  else
+    echo "aligned 256-bit stack accesses: none outside a function that aligns its stack"
   fi
 fi
 

@@ -10,10 +10,15 @@
 //                   a byte scan of two names must stop
 //   B::slashes(p)   the bytes that are '/'
 //
+// and may name B::Narrower, a block type of half the width, for values
+// shorter than one of its blocks.
+//
 //   Words<uint32_t>, Words<uint64_t>   4 and 8 bytes, portable (SWAR);
 //                                      RegisterWord, the size of a register
 //   Sse2Block                          16 bytes (every x86-64 CPU; chosen
 //                                      at run time on 32-bit x86)
+//   Avx2Block                          32 bytes (x86-64 CPUs with AVX2,
+//                                      chosen at run time)
 //   NeonBlock                          16 bytes (every AArch64 CPU)
 //   Simd128Block                       16 bytes (the WebAssembly module
 //                                      built with SIMD128)
@@ -34,7 +39,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #if defined(__wasm_simd128__)
@@ -151,6 +158,42 @@ struct Sse2Block {
 };
 #endif
 
+#if defined(__AVX2__)
+// The SSE2 block twice as wide: one bit a byte, from vpmovmskb, so a mask
+// of 32 bytes fills a 32-bit word. The loads are unaligned and may take
+// any address. A value too short for one of these blocks but longer than
+// 16 bytes is scanned with SSE2's (Narrower), which the same CPU runs.
+struct Avx2Block {
+    static constexpr std::size_t width = 32;
+    using Mask = std::uint32_t;
+    static constexpr unsigned bits_per_byte = 1;
+    using Narrower = Sse2Block;
+
+    QUORVEL_INLINE static __m256i load(const unsigned char* p) noexcept {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    QUORVEL_INLINE static Mask bits(__m256i marked) noexcept {
+        return static_cast<Mask>(_mm256_movemask_epi8(marked));
+    }
+
+    // min(x, x == y) is 0 exactly where the bytes differ (the comparison
+    // gave 0) or where both are 0.
+    QUORVEL_INLINE static Mask stops(const unsigned char* a, const unsigned char* b) noexcept {
+        const __m256i x = load(a);
+        const __m256i equal = _mm256_cmpeq_epi8(x, load(b));
+        return bits(_mm256_cmpeq_epi8(_mm256_min_epu8(x, equal), _mm256_setzero_si256()));
+    }
+
+    QUORVEL_INLINE static Mask slashes(const unsigned char* p) noexcept {
+        return bits(_mm256_cmpeq_epi8(load(p), _mm256_set1_epi8('/')));
+    }
+
+    QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
+        return static_cast<std::size_t>(__builtin_ctzl(m));
+    }
+};
+#endif
+
 #if defined(__wasm_simd128__)
 // WebAssembly SIMD128: the SSE2 block's twin, i8x16.bitmask giving one bit
 // a byte as movemask does.
@@ -204,6 +247,11 @@ struct NeonBlock {
     }
 };
 #endif
+
+// Whether B has a block of half its width for values shorter than its own
+// (B::Narrower, a block type as above).
+template <class B>
+concept HasNarrower = requires { typename B::Narrower; };
 
 // Whether a mask marks any byte at index k or above (k < width).
 template <class B>

@@ -31,7 +31,10 @@
 //   a NUL shared in a name             compare_levels_from (out of line)
 //   a short value (one block or less)  compare_short: a search with words
 //                                      of at most a register, then the
-//                                      same decisions
+//                                      same decisions; or, where B has a
+//                                      narrower block and the value is
+//                                      longer than one of those, the long
+//                                      path with them
 //
 // goes_deeper() asks one block in the usual case: the block at the
 // difference holds the next '/' of a directory component, or the value's
@@ -92,6 +95,9 @@ using scan::RegisterWord;
 template <class B>
 bool goes_deeper_any(const unsigned char* p, std::size_t len, std::size_t at) noexcept {
     if (len >= B::width) return goes_deeper<B>(p + at, len - at);
+    if constexpr (scan::HasNarrower<B>) {
+        if (len >= B::Narrower::width) return goes_deeper<typename B::Narrower>(p + at, len - at);
+    }
     const std::size_t rest = len - at;
     if (rest >= RegisterWord::width) return scan::has_slash<RegisterWord>(p + at, rest);
     return scan::has_slash_short(p + at, rest);
@@ -177,6 +183,15 @@ QUORVEL_INLINE int compare_sqlite(int len_a, const void* a, int len_b, const voi
     const auto* y = static_cast<const unsigned char*>(b);
     const int n = len_a < len_b ? len_a : len_b;
     if (n <= static_cast<int>(B::width)) [[unlikely]] {
+        // A shorter value longer than a narrower block: the long path with
+        // those blocks.
+        if constexpr (scan::HasNarrower<B>) {
+            using N = typename B::Narrower;
+            if (n > static_cast<int>(N::width)) {
+                return compare_long<N>(x, static_cast<std::size_t>(len_a), y, static_cast<std::size_t>(len_b),
+                                       static_cast<std::size_t>(n));
+            }
+        }
         const auto size = [](int len) { return len > 0 ? static_cast<std::size_t>(len) : std::size_t{0}; };
         return compare_short<B>(x, size(len_a), y, size(len_b), size(n));
     }

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#if defined(__i386__) && defined(__GNUC__)
+#if (defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__)
 #include <cpuid.h>
 #endif
 
@@ -27,6 +27,41 @@ bool cpu_has_sse2() noexcept {
 #else
     return false;
 #endif
+}
+#endif
+
+#if defined(QUORVEL_HAS_AVX2_BUILD)
+namespace {
+
+// XCR0, the state components the operating system saves (xgetbv with ECX
+// 0), for a CPU whose cpuid reports OSXSAVE. Inline assembly rather than
+// _xgetbv, which needs the whole file compiled with XSAVE.
+std::uint64_t read_xcr0() noexcept {
+    std::uint32_t low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+}  // namespace
+
+bool cpu_has_avx2() noexcept {
+    // Asked once, kept as for SSE2 (0 not asked yet, 1 no, 2 yes).
+    static constinit std::atomic<int> known{0};
+    int answer = known.load(std::memory_order_relaxed);
+    if (answer == 0) {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        bool usable = false;
+        if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
+            const std::uint32_t leaf1_ecx = ecx;
+            // xgetbv is an invalid instruction unless OSXSAVE is set.
+            const std::uint64_t xcr0 = (leaf1_ecx & (1u << 27)) != 0 ? read_xcr0() : 0;
+            // __get_cpuid_count fails where the CPU has no leaf 7.
+            if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) usable = avx2_usable(leaf1_ecx, ebx, xcr0);
+        }
+        answer = usable ? 2 : 1;
+        known.store(answer, std::memory_order_relaxed);
+    }
+    return answer == 2;
 }
 #endif
 

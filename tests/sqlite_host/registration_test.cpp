@@ -137,8 +137,10 @@ TEST_F(RecordedLoad, RegistersTheThreeObjectsInOrderWithTheirParameters) {
 std::string build_for_this_cpu() {
 #if defined(__aarch64__) || defined(_M_ARM64)
     return "neon";
-#elif defined(__x86_64__) || defined(_M_X64)
-    return "sse2";
+#elif (defined(__x86_64__) || defined(_M_X64)) && defined(__GNUC__)
+    // The compiler's own CPU probe, which also asks whether the operating
+    // system saves the 256-bit registers.
+    return __builtin_cpu_supports("avx2") ? "avx2" : "sse2";
 #elif defined(__i386__) && defined(__GNUC__)
     return __builtin_cpu_supports("sse2") ? "sse2" : "portable";
 #else

@@ -295,14 +295,15 @@ TEST_P(DirtraverseCompare, ReadsNoByteOutsideEitherValue) {
 }
 
 TEST_P(DirtraverseCompare, ReadsNoByteOutsideValuesOfEveryLengthAroundABlock) {
-    // Every pair of lengths from 0 to 40 (a word and a block of every build,
-    // the shorter value exactly one block among them, and past it), each
+    // Every pair of lengths from 0 to 72 (a word and one or two blocks of
+    // every build, the shorter value exactly one block among them, and past
+    // it), each
     // value against an unreadable page on one side. The values agree up to
     // the end of the shorter one or differ in its last byte, so that the
     // search runs the whole shorter value and the decision then looks at its
     // end: one byte read past it faults.
     std::vector<std::string> values;
-    for (std::size_t n = 1; n <= 40; ++n) {
+    for (std::size_t n = 1; n <= 72; ++n) {
         std::string same(n, 'a');
         same[0] = '/';
         for (const char last : {'a', '/', 'b'}) {

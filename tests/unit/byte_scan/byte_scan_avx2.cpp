@@ -1,0 +1,14 @@
+// The avx2 build's scanning primitives against their contracts
+// (byte_scan_contract.hpp), compiled as that build is.
+#include "byte_scan_contract.hpp"
+
+#include <cstdint>
+
+namespace quorvel_test {
+
+std::vector<std::string> byte_scan_failures_avx2() {
+    auto found = byte_scan_contract::failures<quorvel::scan::Avx2Block>("avx2");
+    return found;
+}
+
+}  // namespace quorvel_test

@@ -1,0 +1,102 @@
+// Each build's scanning primitives against their contracts, with exact
+// answers (byte_scan/byte_scan_contract.hpp), for every build of the
+// compare that this CPU runs.
+#include "order/compare_builds.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quorvel_test {
+
+std::vector<std::string> byte_scan_failures_portable();
+#if defined(QUORVEL_HAS_SSE2_BUILD)
+std::vector<std::string> byte_scan_failures_sse2();
+#endif
+#if defined(QUORVEL_HAS_AVX2_BUILD)
+std::vector<std::string> byte_scan_failures_avx2();
+#endif
+#if defined(QUORVEL_HAS_NEON_BUILD)
+std::vector<std::string> byte_scan_failures_neon();
+#endif
+
+namespace {
+
+struct ScanBuild {
+    const char* name;
+    std::vector<std::string> (*failures)();
+};
+
+void PrintTo(const ScanBuild& build, std::ostream* out) { *out << build.name; }
+
+// The builds of compare_builds.hpp that this CPU runs, with their checks.
+std::vector<ScanBuild> scan_builds_to_test() {
+    const ScanBuild all[] = {
+        {"portable", byte_scan_failures_portable},
+#if defined(QUORVEL_HAS_SSE2_BUILD)
+        {"sse2", byte_scan_failures_sse2},
+#endif
+#if defined(QUORVEL_HAS_AVX2_BUILD)
+        {"avx2", byte_scan_failures_avx2},
+#endif
+#if defined(QUORVEL_HAS_NEON_BUILD)
+        {"neon", byte_scan_failures_neon},
+#endif
+    };
+    std::vector<ScanBuild> builds;
+    for (const quorvel::CompareBuild& build : quorvel::kCompareBuilds) {
+        if (!build.runs_here()) continue;
+        for (const ScanBuild& scan : all) {
+            if (std::string(scan.name) == build.name) builds.push_back(scan);
+        }
+    }
+    return builds;
+}
+
+class ByteScan : public testing::TestWithParam<ScanBuild> {};
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, ByteScan, testing::ValuesIn(scan_builds_to_test()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ByteScan, PrimitivesMeetTheirContracts) {
+    for (const std::string& failure : GetParam().failures()) ADD_FAILURE() << failure;
+}
+
+TEST(ByteScanBuilds, EveryBuildOfTheRegistryHasItsPrimitivesChecked) {
+    // A build added to compare_builds.hpp without a check here would go
+    // untested: every build this CPU runs is in the list above.
+    std::size_t running = 0;
+    for (const quorvel::CompareBuild& build : quorvel::kCompareBuilds) running += build.runs_here() ? 1 : 0;
+    EXPECT_EQ(scan_builds_to_test().size(), running);
+}
+
+// Whether the AVX2 build may run, from cpuid's and xgetbv's answers: the
+// CPU's AVX and AVX2 bits, the operating system's OSXSAVE, and both the SSE
+// and the AVX state in XCR0, or it falls back to SSE2.
+TEST(CpuCheck, Avx2NeedsTheCpuBitAndTheSavedRegisters) {
+    constexpr std::uint32_t avx = 1u << 28, osxsave = (1u << 27) | avx, avx2 = 1u << 5;
+    struct Case {
+        std::uint32_t leaf1_ecx, leaf7_ebx;
+        std::uint64_t xcr0;
+        bool usable;
+        const char* what;
+    };
+    const Case cases[] = {
+        {osxsave, avx2, 0x7, true, "x87, SSE and AVX state saved"},
+        {osxsave | 0x1, avx2 | 0x8, 0x2e7, true, "other bits set too"},
+        {avx, avx2, 0x7, false, "no OSXSAVE: xgetbv's answer does not count"},
+        {osxsave, 0, 0x7, false, "no AVX2 on the CPU"},
+        {osxsave, avx2, 0x3, false, "the upper halves of the registers not saved"},
+        {osxsave, avx2, 0x5, false, "the SSE state not saved"},
+        {osxsave, 1u << 4, 0x7, false, "a neighbouring bit of leaf 7"},
+        {(1u << 26) | avx, avx2, 0x7, false, "XSAVE without OSXSAVE"},
+        {1u << 27, avx2, 0x7, false, "AVX masked (a hypervisor's), AVX2 reported"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(quorvel::avx2_usable(c.leaf1_ecx, c.leaf7_ebx, c.xcr0), c.usable) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel_test

@@ -114,7 +114,8 @@ if printf '%s\n' "$dump" | grep -qE 'Magic[[:space:]]+010b'; then  # PE32: 32-bi
   fi
 fi
 
-if printf '%s\n' "$dump" | grep -qE 'Magic[[:space:]]+020b'; then  # PE32+: x86-64
+if printf '%s\n' "$dump" | grep -qE 'Magic[[:space:]]+020b' &&
+   ! printf '%s\n' "$dump" | grep -qE 'file format (coff-arm64|pei-aarch64)'; then  # PE32+: x86-64 (not arm64)
   # No 32-byte-aligned access to the stack: the Windows x64 ABI aligns the
   # stack to 16 bytes only, and MinGW g++ spills 256-bit registers with
   # aligned moves as if it were aligned to 32, which faults on half the

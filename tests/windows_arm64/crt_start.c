@@ -23,8 +23,10 @@ void quorvel_test_start(void) {
     exit(main(argc, argv));
 }
 
-FILE* __cdecl __iob_func(void);
-FILE* __cdecl __acrt_iob_func(unsigned index) { return &__iob_func()[index]; }
+/* The headers declare __acrt_iob_func imported from a DLL, so callers reach
+ * it through the pointer __imp___acrt_iob_func, which is defined here. */
+static FILE* __cdecl iob_at(unsigned index) { return &__iob_func()[index]; }
+FILE* (__cdecl* __imp___acrt_iob_func)(unsigned) = iob_at;
 
 __asm__(".text\n"
         ".globl __chkstk\n"

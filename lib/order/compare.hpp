@@ -120,9 +120,15 @@ constexpr struct NameRanks {
 // are asked in that order, the second only when needed.
 template <class DeeperA, class DeeperB>
 QUORVEL_INLINE int decide(unsigned char c1, unsigned char c2, DeeperA a_deeper, DeeperB b_deeper) noexcept {
-    const bool names_put_a_first = kNameRank.of[c1] < kNameRank.of[c2];
-    const bool a_goes_deeper = a_deeper();
-    if (a_goes_deeper != names_put_a_first) return a_goes_deeper ? 1 : -1;
+    // A branch on the names before a_deeper(), not a flag compared with
+    // its answer: the two bytes are no longer needed, so a long name's loop
+    // finds registers enough and the compare saves none, and each side
+    // tests a's answer once.
+    if (kNameRank.of[c1] < kNameRank.of[c2]) {
+        if (!a_deeper()) return -1;  // a ends here, b's name is later
+    } else {
+        if (a_deeper()) return 1;    // a goes deeper, b's name is earlier
+    }
     return b_deeper() ? -1 : 1;
 }
 

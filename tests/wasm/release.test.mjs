@@ -4,16 +4,65 @@
 // dependency lets npm install it beside each pinned release and refuses it
 // beside an older one (the registry's `latest` tag, 3.41.2, among them).
 import assert from "node:assert/strict";
-import { execFileSync, spawnSync } from "node:child_process";
+import { execFile, execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { createServer } from "node:http";
 import { join } from "node:path";
+import { promisify } from "node:util";
 import { describe, it } from "node:test";
 
 import { loader, newest, project, releases, sqliteInstance } from "./support.mjs";
 
 const { loadWasm } = await loader();
 const oldest = releases[0];
+const execFileAsync = promisify(execFile);
+
+// A registry on 127.0.0.1 that serves @sqlite.org/sqlite-wasm in the given
+// versions, each a package of its package.json alone, packed in WORK:
+// { url, close() }.
+async function standInRegistry(work, versions, latest) {
+  const name = "@sqlite.org/sqlite-wasm";
+  const tarballs = new Map();
+  for (const version of versions) {
+    const dir = join(work, "src", version, "package");
+    mkdirSync(dir, { recursive: true });
+    writeFileSync(join(dir, "package.json"), JSON.stringify({ name, version }));
+    const file = join(work, `sqlite-wasm-${version}.tgz`);
+    execFileSync("tar", ["-czf", file, "-C", join(work, "src", version), "package"]);
+    tarballs.set(`/tarballs/${version}.tgz`, readFileSync(file));
+  }
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const packument = { name, "dist-tags": { latest }, versions: {} };
+  for (const version of versions) {
+    const bytes = tarballs.get(`/tarballs/${version}.tgz`);
+    packument.versions[version] = {
+      name, version,
+      dist: {
+        tarball: `${url}tarballs/${version}.tgz`,
+        shasum: createHash("sha1").update(bytes).digest("hex"),
+        integrity: "sha512-" + createHash("sha512").update(bytes).digest("base64"),
+      },
+    };
+  }
+  server.on("request", (request, response) => {
+    const path = decodeURIComponent(request.url.split("?")[0]);
+    if (path === `/${name}`) {
+      response.writeHead(200, { "content-type": "application/json" });
+      response.end(JSON.stringify(packument));
+    } else if (tarballs.has(path)) {
+      response.writeHead(200, { "content-type": "application/octet-stream" });
+      response.end(tarballs.get(path));
+    } else {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  return { url, close: () => new Promise((resolve) => server.close(resolve)) };
+}
 
 describe("the releases of @sqlite.org/sqlite-wasm it takes", () => {
   it("loadWasm refuses an older SQLite, naming it and the releases it takes, and loads nothing", async () => {
@@ -38,41 +87,48 @@ describe("the releases of @sqlite.org/sqlite-wasm it takes", () => {
     db.close();
   });
 
-  it("npm installs the package beside each pinned release and refuses it beside an older one", () => {
+  it("npm installs the package beside each pinned release and refuses it beside an older one", async () => {
     const tarball = process.env.QUORVEL_WASM_TARBALL;
     assert.ok(tarball, "QUORVEL_WASM_TARBALL is not set: run tests/wasm/run.sh");
     const manifest = JSON.parse(readFileSync(join(project, "node_modules", "quorvel-sqlite-ext", "package.json"), "utf8"));
     assert.deepEqual(manifest.peerDependenciesMeta, { "@sqlite.org/sqlite-wasm": { optional: true } });
     const range = manifest.peerDependencies["@sqlite.org/sqlite-wasm"];
+    const accepted = [...releases, "3.53.4-build2"];
+    const refused = ["3.41.2", "3.49.1-build2", "3.48.0-build4"];
     const work = mkdtempSync(join(tmpdir(), "peer-"));
+    // npm decides a peer conflict from the registry's list of releases, as
+    // a user's npm does: a registry on this machine serves stand-ins of the
+    // releases (each its package.json alone), `latest` on 3.41.2 as on the
+    // public registry. (Offline, npm's answer would depend on what its
+    // cache happened to hold.)
+    const registry = await standInRegistry(work, [...accepted, ...refused], "3.41.2");
     try {
-      // A stand-in of each release: its package.json alone, packed as npm packs.
-      const standIn = (version) => {
-        const dir = join(work, "src", version, "package");
-        mkdirSync(dir, { recursive: true });
-        writeFileSync(join(dir, "package.json"), JSON.stringify({ name: "@sqlite.org/sqlite-wasm", version }));
-        const file = join(work, `sqlite-wasm-${version}.tgz`);
-        execFileSync("tar", ["-czf", file, "-C", join(work, "src", version), "package"]);
-        return file;
-      };
-      const install = (version) => {
+      const install = async (version) => {
         const app = join(work, "app-" + version);
         mkdirSync(app);
         writeFileSync(join(app, "package.json"), '{ "name": "app", "private": true }');
-        return spawnSync("npm", ["install", "--offline", "--no-audit", "--no-fund", "--loglevel=error", tarball, standIn(version)],
-                         { cwd: app, encoding: "utf8" });
+        const args = ["install", "--no-audit", "--no-fund", "--loglevel=error", `--registry=${registry.url}`,
+                      `--cache=${join(work, "npm-cache")}`, "--noproxy=127.0.0.1",
+                      tarball, `@sqlite.org/sqlite-wasm@${version}`];
+        try {
+          const { stderr } = await execFileAsync("npm", args, { cwd: app, encoding: "utf8" });
+          return { status: 0, stderr };
+        } catch (e) {
+          return { status: e.code ?? 1, stderr: e.stderr ?? String(e) };
+        }
       };
-      for (const version of [...releases, "3.53.4-build2"]) {
-        const result = install(version);
+      for (const version of accepted) {
+        const result = await install(version);
         assert.equal(result.status, 0, `beside ${version} (${range}): ${result.stderr}`);
       }
-      for (const version of ["3.41.2", "3.49.1-build2", "3.48.0-build4"]) {
-        const result = install(version);
+      for (const version of refused) {
+        const result = await install(version);
         assert.notEqual(result.status, 0, `installed beside ${version}`);
         assert.match(result.stderr, /ERESOLVE/, `beside ${version}`);
         assert.ok(result.stderr.includes(`peerOptional @sqlite.org/sqlite-wasm@"${range}"`), result.stderr);
       }
     } finally {
+      await registry.close();
       rmSync(work, { recursive: true, force: true });
     }
   });

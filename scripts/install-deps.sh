@@ -4,7 +4,8 @@
 # Installs the Debian packages that the project's builds and tests need, and
 # only those that are missing (idempotent). Groups:
 #   base      compilers (g++, and clang-16 for the compare's units on
-#             x86-64), CMake, Ninja, SQLite headers and shell, GoogleTest
+#             x86-64, 32-bit x86 and arm64), CMake, Ninja, SQLite headers
+#             and shell, GoogleTest
 #   sanitize  clang and its sanitizer / libFuzzer runtimes
 #   bench     Google Benchmark, valgrind (callgrind), apt-file (Debian's
 #             Contents index, a corpus) and Node.js with npm as for

@@ -6,6 +6,11 @@
 //   check PAIRS DIFFERING     the compare, built for wasm32 beside this as
 //                             each module builds it (SIMD128 or portable),
 //                             against the model on every pair below
+//   scan BLOCKS FAILURES      the scanning primitives of that build (the
+//                             SIMD128 block, or the register words) against
+//                             their contracts (byte_scan_contract.hpp);
+//                             then a line "scan-failure HEX" for each
+//                             failure (at most 20), its text in hex
 //   set NAME COUNT            then COUNT lines "v HEX", the values in the
 //                             order made, then "sorted I I ...": their
 //                             indexes in the model's order (equal values
@@ -23,6 +28,7 @@
 #include "exact_buffer.hpp"
 #include "path_sets.hpp"
 #include "server_path_cases.hpp"
+#include "../unit/byte_scan/byte_scan_contract.hpp"
 
 #include <cinttypes>
 #include <cstdio>
@@ -100,6 +106,17 @@ int main() {
     }
     std::printf("check %zu %zu\n", checked, differing);
 
+    namespace contract = quorvel_test::byte_scan_contract;
+#if defined(__wasm_simd128__)
+    const auto scan_failures = contract::failures<quorvel::scan::Simd128Block>("simd128");
+    const char* blocks = "simd128";
+#else
+    const auto scan_failures = contract::failures<quorvel::scan::RegisterWord>("portable, register words");
+    const char* blocks = "words";
+#endif
+    std::printf("scan %s %zu\n", blocks, scan_failures.size());
+    for (const std::string& failure : scan_failures) std::printf("scan-failure %s\n", hex(failure).c_str());
+
     for (const Set& set : sets) {
         std::printf("set %s %zu\n", set.name, set.values.size());
         for (const std::string& v : set.values) std::printf("v %s\n", hex(v).c_str());
@@ -116,5 +133,5 @@ int main() {
         std::printf("fn %s %s %s\n", hex(c.text).c_str(), ns.c_str(), rel.c_str());
     }
     std::printf("end\n");
-    return differing == 0 ? 0 : 1;
+    return differing == 0 && scan_failures.empty() ? 0 : 1;
 }

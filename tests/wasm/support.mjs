@@ -84,11 +84,15 @@ export async function modelCases() {
   let cases;
   for (const program of ["quorvel_wasm_model.wasm", "quorvel_wasm_model_simd128.wasm"]) {
     cases = await runModel(join(root, "build", "wasm", "tests", program));
-    // The program's own check: the compare built beside the model agrees
-    // with it on every pair of the sets.
-    const { complete, status, check } = cases;
-    if (!complete || status !== 0 || !(check?.pairs > 100000) || check.differing !== 0) {
-      throw new Error(`${program} failed: exit status ${status}, check ${JSON.stringify(check)}`);
+    // The program's own checks: the compare built beside the model agrees
+    // with it on every pair of the sets, and the build's scanning
+    // primitives (SIMD128 or the register words) keep their contracts.
+    const { complete, status, check, scan } = cases;
+    const blocks = program.includes("simd128") ? "simd128" : "words";
+    if (!complete || status !== 0 || !(check?.pairs > 100000) || check.differing !== 0 ||
+        scan?.blocks !== blocks || scan.count !== 0) {
+      throw new Error(`${program} failed: exit status ${status}, check ${JSON.stringify(check)}, ` +
+                      `scanning primitives ${JSON.stringify(scan)}`);
     }
   }
   return cases;
@@ -109,11 +113,13 @@ async function runModel(program) {
   }
   const lines = readFileSync(out, "utf8").split("\n");
   rmSync(dir, { recursive: true });
-  const cases = { status, check: null, sets: [], functions: [], complete: false };
+  const cases = { status, check: null, scan: null, sets: [], functions: [], complete: false };
   let set = null;
   for (const line of lines) {
     const [kind, ...fields] = line.split(" ");
     if (kind === "check") cases.check = { pairs: Number(fields[0]), differing: Number(fields[1]) };
+    else if (kind === "scan") cases.scan = { blocks: fields[0], count: Number(fields[1]), failures: [] };
+    else if (kind === "scan-failure") cases.scan.failures.push(Buffer.from(fromHex(fields[0])).toString("latin1"));
     else if (kind === "set") cases.sets.push((set = { name: fields[0], count: Number(fields[1]), values: [], sorted: [], pairs: [] }));
     else if (kind === "v") set.values.push(fromHex(fields[0]));
     else if (kind === "sorted") set.sorted = fields.map(Number);

@@ -78,8 +78,10 @@ clean:
 # Benchmarks: wall-time ratios (Google Benchmark; then std::sort of the 1M
 # Contents paths, the compares interleaved, median of 9), then instruction
 # counts (callgrind), which are the figures to judge a change by; then the
-# WebAssembly row: CREATE INDEX in @sqlite.org/sqlite-wasm under Node, each
-# side module against BINARY and a JavaScript collation (bench/wasm). The
+# WebAssembly rows: each variant's compare counted by wabt's interpreter
+# (bench/wasm/instructions.sh), and CREATE INDEX in @sqlite.org/sqlite-wasm
+# under Node, each side module against BINARY and a JavaScript collation
+# (bench/wasm). The
 # real corpora are made once into build/bench/corpora (bench/corpora.sh).
 CORPORA = build/bench/corpora
 .PHONY: bench
@@ -91,6 +93,7 @@ bench: build-bench
 	[ ! -s $(CORPORA)/contents_1M.paths ] || build/bench/bench/quorvel_bench median $(CORPORA)/contents_1M.paths 9
 	bench/instructions.sh build/bench --corpora $(CORPORA)
 	$(MAKE) --no-print-directory build-wasm
+	bench/wasm/instructions.sh
 	@scripts/install-wasm-tests.sh
 	node bench/wasm/bench.mjs $(CORPORA)
 

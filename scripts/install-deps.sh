@@ -8,8 +8,9 @@
 #             and shell, GoogleTest
 #   sanitize  clang and its sanitizer / libFuzzer runtimes
 #   bench     Google Benchmark, valgrind (callgrind), apt-file (Debian's
-#             Contents index, a corpus) and Node.js with npm as for
-#             clients (the node_modules corpus)
+#             Contents index, a corpus), wabt (its interpreter counts the
+#             WebAssembly compares) and Node.js with npm as for clients
+#             (the node_modules corpus)
 #   windows   the MinGW-w64 cross compilers and Wine (32- and 64-bit), and
 #             python3-pefile for the DLLs' version resource check
 #   windows-arm64  the Windows arm64 DLL and its tests: clang-16, lld-16 and
@@ -79,7 +80,7 @@ system_npmrc=${QUORVEL_SYSTEM_NPMRC:-/etc/npmrc}
 declare -A packages=(
   [base]="build-essential clang-16 cmake ninja-build pkg-config libsqlite3-dev sqlite3 libgtest-dev googletest binutils"
   [sanitize]="clang libclang-rt-14-dev llvm"
-  [bench]="libbenchmark-dev valgrind apt-file"
+  [bench]="libbenchmark-dev valgrind apt-file wabt"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 python3-pefile"
   [windows-arm64]="clang-16 lld-16 llvm-16 mingw-w64-common g++-mingw-w64-x86-64 python3-pefile mmdebstrap qemu-user"
   [arm64]="g++-aarch64-linux-gnu qemu-user"

@@ -11,8 +11,9 @@
 # marked NO_SEH. It reads nothing from the environment, has
 # no libgcc CPU probe (its start-up routine __cpu_indicator_init: the module
 # asks the CPU itself), and in the 32-bit DLL only the SSE2 build of the
-# compare, chosen at run time, uses SSE instructions; in the 64-bit DLL no
-# function moves 256-bit values to a stack slot it assumes 32-byte aligned.
+# compare, chosen at run time, uses SSE instructions, and no function moves
+# 128-bit values to a stack slot it assumes 16-byte aligned; in the 64-bit
+# DLL none moves 256-bit values to one it assumes 32-byte aligned.
 set -u
 objdump=$1 module=$2
 fail=0
@@ -111,6 +112,23 @@ if printf '%s\n' "$dump" | grep -qE 'Magic[[:space:]]+010b'; then  # PE32: 32-bi
   if [ -z "$sse" ] || [ -n "$sse_elsewhere" ]; then
     echo "FAILED: SSE instructions belong in the SSE2 build of the compare only" >&2
     fail=1
+  fi
+  # No 16-byte-aligned access to the stack: 32-bit Windows aligns the stack
+  # to 4 bytes only (a caller built by another compiler keeps no more), so
+  # an aligned move of an xmm register to or from an address relative to
+  # %esp or %ebp is allowed only in a function that aligns its stack itself
+  # (and $-16 on %esp, as clang does where it needs to).
+  aligned=$("$objdump" -d --no-show-raw-insn "$module" | awk '
+    /^[0-9a-f]+ <.*>:$/ { fn = $2; next }
+    /and[l]?[[:space:]]+\$0xf+0,%esp/ { realigned[fn] = 1 }
+    /(v?movdqa|v?movap[sd]|v?movnt(dq|ps|pd))[[:space:]]/ && /%xmm/ && /\(%e[sb]p[,)]/ { hit[fn] = hit[fn] " " $0 }
+    END { for (f in hit) if (!realigned[f]) print f ":" hit[f] }')
+  if [ -n "$aligned" ]; then
+    echo "FAILED: 16-byte-aligned stack access in a function that does not align its stack:" >&2
+    printf '%s\n' "$aligned" >&2
+    fail=1
+  else
+    echo "aligned 128-bit stack accesses: none outside a function that aligns its stack"
   fi
 fi
 

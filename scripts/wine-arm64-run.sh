@@ -81,4 +81,5 @@ for arg in "$@"; do
     *) args+=("$(to_windows "$arg")") ;;
   esac
 done
-exec "$wine" "${args[@]}"
+source "$(dirname "${BASH_SOURCE[0]}")/wine-start.sh"
+wine_start "$wine" "${args[@]}"

@@ -16,18 +16,5 @@ mkdir -p "$WINEPREFIX"
 if wineserver -p30 </dev/null >/dev/null 2>&1; then
   wine wineboot </dev/null >/dev/null 2>&1 || true
 fi
-# Now and then, on a loaded machine, Wine fails to start the program at all
-# (its start.exe: "Application could not be started, ..." then
-# "ShellExecuteEx failed: Internal error."): that start, in which nothing
-# of the program ran, is tried once more. Any other failure is the test's.
-errors=$(mktemp)
-trap 'rm -f "$errors"' EXIT
-for attempt in 1 2; do
-  status=0
-  wine "$@" 2>"$errors" || status=$?
-  cat "$errors" >&2
-  if [ $status -eq 0 ] || [ $attempt -eq 2 ] || ! grep -q '^ShellExecuteEx failed' "$errors"; then
-    exit $status
-  fi
-  echo "wine-run.sh: Wine did not start $1; starting it once more" >&2
-done
+source "$(dirname "${BASH_SOURCE[0]}")/wine-start.sh"
+wine_start wine "$@"

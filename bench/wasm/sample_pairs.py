@@ -25,8 +25,8 @@ def main():
     out, count, sets = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
     lines = []
     names = []
-    for spec in sets:
-        name, files = spec.split("=", 1)
+    for argument in sets:
+        name, files = argument.split("=", 1)
         corpus, pairs_file = files.split(",")
         with open(corpus, "rb") as f:
             values = f.read().split(b"\n")

@@ -3,6 +3,7 @@
 // collation registered the same way as DIRTRAVERSE.
 #pragma once
 
+#include "floor_compare.hpp"
 #include "order/compare_builds.hpp"
 #include "order/dirtraverse.hpp"
 
@@ -26,13 +27,6 @@ inline int call(RawCompare compare, std::string_view a, std::string_view b) {
 
 inline int dirtraverse(std::string_view a, std::string_view b) {
     return call(quorvel::dirtraverse_collation_for_cpu(), a, b);
-}
-
-// The floor: memcmp of the common length, then the lengths.
-[[gnu::noinline]] inline int bytes_collation(void*, int la, const void* a, int lb, const void* b) noexcept {
-    const int c = std::memcmp(a, b, static_cast<std::size_t>(la < lb ? la : lb));
-    if (c != 0) return c < 0 ? -1 : 1;
-    return la < lb ? -1 : (la > lb ? 1 : 0);
 }
 
 inline int bytes(std::string_view a, std::string_view b) { return call(bytes_collation, a, b); }

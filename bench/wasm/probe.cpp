@@ -10,14 +10,13 @@
 // pair of that set through the compare called by pointer, as SQLite calls
 // an xCompare:
 //   dirtraverse_SET   the variant's compare (dirtraverse_collation_for_cpu)
-//   bytes_SET         memcmp of the common length, then the lengths (the
-//                     floor, as in bench/instructions.sh)
+//   bytes_SET         the floor of every benchmark (bench/floor_compare.hpp)
 //   none_SET          a compare that reads nothing: the loop's own cost,
 //                     which the script subtracts from the other two
+#include "../floor_compare.hpp"
 #include "order/dirtraverse.hpp"
 
 #include <cstddef>
-#include <cstring>
 
 namespace {
 
@@ -27,12 +26,6 @@ struct Set {
     const unsigned (*pairs)[2];
     unsigned pair_count;
 };
-
-int bytes_compare(void*, int len_a, const void* a, int len_b, const void* b) noexcept {
-    const int n = len_a < len_b ? len_a : len_b;
-    if (const int c = n > 0 ? std::memcmp(a, b, static_cast<std::size_t>(n)) : 0; c != 0) return c;
-    return len_a < len_b ? -1 : (len_a > len_b ? 1 : 0);
-}
 
 [[gnu::noinline]] int no_compare(void*, int, const void*, int, const void*) noexcept { return 0; }
 
@@ -59,7 +52,7 @@ int run(const Set& set, quorvel::Collation compare) {
         return run(kSets[index], quorvel::dirtraverse_collation_for_cpu());                            \
     }                                                                                                  \
     extern "C" __attribute__((export_name("bytes_" #set))) int bytes_##set() {                         \
-        return run(kSets[index], bytes_compare);                                                       \
+        return run(kSets[index], quorvel_bench::bytes_collation);                                                       \
     }                                                                                                  \
     extern "C" __attribute__((export_name("none_" #set))) int none_##set() { return run(kSets[index], no_compare); }
 

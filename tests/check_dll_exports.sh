@@ -19,6 +19,29 @@ objdump=$1 module=$2
 fail=0
 dump=$("$objdump" -p "$module")
 
+# check_aligned_stack_moves BITS BYTES SP REGS MASK: no function moves a
+# BITS-bit register (REGS, a pattern of objdump's register names) with an
+# aligned move to or from an address relative to the stack pointer SP or
+# its frame pointer, unless it aligns its stack itself to BYTES (an and of
+# 0xf...MASK on SP, as clang does where it needs to).
+check_aligned_stack_moves() {
+  local bits=$1 bytes=$2 sp=$3 regs=$4 mask=$5 aligned
+  aligned=$("$objdump" -d --no-show-raw-insn "$module" | awk -v sp="$sp" -v regs="$regs" -v mask="$mask" '
+    BEGIN { fp = substr(sp, 1, 1) "bp" }
+    /^[0-9a-f]+ <.*>:$/ { fn = $2; next }
+    $0 ~ ("and[lq]?[[:space:]]+\\$0xf+" mask ",%" sp) { realigned[fn] = 1 }
+    /(v?movdqa(32|64)?|v?movap[sd]|v?movnt(dq|ps|pd))[[:space:]]/ && $0 ~ regs &&
+      ($0 ~ ("\\(%" sp "[,)]") || $0 ~ ("\\(%" fp "[,)]")) { hit[fn] = hit[fn] " " $0 }
+    END { for (f in hit) if (!realigned[f]) print f ":" hit[f] }')
+  if [ -n "$aligned" ]; then
+    echo "FAILED: $bytes-byte-aligned stack access in a function that does not align its stack:" >&2
+    printf '%s\n' "$aligned" >&2
+    fail=1
+  else
+    echo "aligned $bits-bit stack accesses: none outside a function that aligns its stack"
+  fi
+}
+
 # GNU objdump lists "[   0] NAME" under "[Ordinal/Name Pointer] Table";
 # llvm-objdump (for arm64, which Debian's GNU objdump cannot read), rows of
 # "ORDINAL 0xRVA NAME" under "Export Table:".
@@ -113,45 +136,17 @@ if printf '%s\n' "$dump" | grep -qE 'Magic[[:space:]]+010b'; then  # PE32: 32-bi
     echo "FAILED: SSE instructions belong in the SSE2 build of the compare only" >&2
     fail=1
   fi
-  # No 16-byte-aligned access to the stack: 32-bit Windows aligns the stack
-  # to 4 bytes only (a caller built by another compiler keeps no more), so
-  # an aligned move of an xmm register to or from an address relative to
-  # %esp or %ebp is allowed only in a function that aligns its stack itself
-  # (and $-16 on %esp, as clang does where it needs to).
-  aligned=$("$objdump" -d --no-show-raw-insn "$module" | awk '
-    /^[0-9a-f]+ <.*>:$/ { fn = $2; next }
-    /and[l]?[[:space:]]+\$0xf+0,%esp/ { realigned[fn] = 1 }
-    /(v?movdqa|v?movap[sd]|v?movnt(dq|ps|pd))[[:space:]]/ && /%xmm/ && /\(%e[sb]p[,)]/ { hit[fn] = hit[fn] " " $0 }
-    END { for (f in hit) if (!realigned[f]) print f ":" hit[f] }')
-  if [ -n "$aligned" ]; then
-    echo "FAILED: 16-byte-aligned stack access in a function that does not align its stack:" >&2
-    printf '%s\n' "$aligned" >&2
-    fail=1
-  else
-    echo "aligned 128-bit stack accesses: none outside a function that aligns its stack"
-  fi
+  # 32-bit Windows aligns the stack to 4 bytes only (a caller built by
+  # another compiler keeps no more).
+  check_aligned_stack_moves 128 16 esp '%xmm' '[fec]0'
 fi
 
 if printf '%s\n' "$dump" | grep -qE 'Magic[[:space:]]+020b' &&
    ! printf '%s\n' "$dump" | grep -qE 'file format (coff-arm64|pei-aarch64)'; then  # PE32+: x86-64 (not arm64)
-  # No 32-byte-aligned access to the stack: the Windows x64 ABI aligns the
-  # stack to 16 bytes only, and MinGW g++ spills 256-bit registers with
-  # aligned moves as if it were aligned to 32, which faults on half the
-  # calls. An aligned move of a ymm or zmm register to or from an address
-  # relative to %rsp or %rbp is allowed only in a function that aligns its
-  # stack itself (and $-32 or $-64 on %rsp, as clang does).
-  aligned=$("$objdump" -d --no-show-raw-insn "$module" | awk '
-    /^[0-9a-f]+ <.*>:$/ { fn = $2; next }
-    /and[q]?[[:space:]]+\$0xf+[ce]0,%rsp/ { realigned[fn] = 1 }
-    /(vmovdqa(32|64)?|vmovap[sd]|vmovnt(dq|ps|pd))[[:space:]]/ && /%[yz]mm/ && /\(%r[sb]p[,)]/ { hit[fn] = hit[fn] " " $0 }
-    END { for (f in hit) if (!realigned[f]) print f ":" hit[f] }')
-  if [ -n "$aligned" ]; then
-    echo "FAILED: 32-byte-aligned stack access in a function that does not align its stack:" >&2
-    printf '%s\n' "$aligned" >&2
-    fail=1
-  else
-    echo "aligned 256-bit stack accesses: none outside a function that aligns its stack"
-  fi
+  # The Windows x64 ABI aligns the stack to 16 bytes only, and MinGW g++
+  # spills 256-bit registers with aligned moves as if it were aligned to
+  # 32, which faults on half the calls.
+  check_aligned_stack_moves 256 32 rsp '%[yz]mm' '[ce]0'
 fi
 
 if [ $fail -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi

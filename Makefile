@@ -132,23 +132,23 @@ fuzz: build-fuzz
 # The cross platforms, one pattern: make PLATFORM builds its presets,
 # make test-PLATFORM runs each one's suite (ctest, with ctest_args_PRESET).
 #
-#   windows  the 32-bit and the 64-bit DLL (MinGW-w64), build/windows-x86 and
-#            build/windows-x64: the whole C++ suite and the SQL files against
-#            each under Wine; and the arm64 DLL (clang-16, lld-16),
+#   windows  the 32-bit and the 64-bit DLL (with MinGW-w64's libraries),
+#            build/windows-x86 and build/windows-x64: the whole C++ suite and
+#            the SQL files against each under Wine; and the arm64 DLL,
 #            build/windows-arm64, whose suite is in C (tests/windows_arm64:
 #            Debian has no C++ runtime for that target), under Debian's arm64
 #            Wine in qemu-user (scripts/install-wine-arm64.sh)
 #   windows-arm64  that one alone
-#   arm64    the Linux arm64 module and static library (Debian's
-#            g++-aarch64-linux-gnu), build/linux-arm64: the C++ suite, the
-#            SQL files and the export check under qemu-user
-#   x86      the Linux 32-bit x86 module (g++-i686-linux-gnu), build/linux-x86,
+#   arm64    the Linux arm64 module and static library, build/linux-arm64:
+#            the C++ suite, the SQL files and the export check under qemu-user
+#   x86      the Linux 32-bit x86 module, build/linux-x86,
 #            whose compare is chosen at load (SSE2 when the CPU has it): the
 #            suite through the i686 loader, and the compare's and the
 #            registration's tests again under qemu-user as a Pentium III and
 #            a Pentium II (no SSE2)
 #
-# Each with SQLite built for the target from the verified amalgamation.
+# Each with SQLite built for the target from the verified amalgamation, and
+# every build, native or cross, by the clang of cmake/llvm.version.
 define cross_platform
 .PHONY: $(1) test-$(1)
 $(1): $(addprefix build-,$(2))

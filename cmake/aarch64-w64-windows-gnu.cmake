@@ -1,13 +1,11 @@
-# Toolchain for the Windows arm64 DLL (preset windows-arm64): Debian 12's
-# clang-16 for aarch64-w64-windows-gnu, linked by lld-16 (its ld.lld: the
-# default ld.lld is version 14, which rejects the -exclude-symbols
-# directives clang-16 writes), llvm-windres-16 with the mingw-w64 headers
-# (mingw-w64-common) for the version resource.
+# Toolchain for the Windows arm64 DLL (preset windows-arm64): clang for
+# aarch64-w64-windows-gnu (cmake/clang.cmake), llvm-windres with the
+# mingw-w64 headers (mingw-w64-common) for the version resource.
 #
 # Debian has no C runtime or libgcc for this target, and the DLL needs
 # none: it has no C runtime start-up and calls only memchr and strchr. So
 # no standard library is linked, and the import libraries are made here,
-# at configure time, by llvm-dlltool-16 -m arm64:
+# at configure time, by llvm-dlltool -m arm64:
 #   BUILD/aarch64-w64-windows-gnu/module/libmsvcrt.a  memchr and strchr
 #       alone, for the loadable modules: the DLL can import nothing else
 #       from msvcrt.dll (it fails to link if it calls anything else)
@@ -20,26 +18,23 @@
 # (scripts/wine-arm64-run.sh, set up by scripts/install-wine-arm64.sh).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ARM64)
-set(QUORVEL_WINDOWS_TRIPLE aarch64-w64-windows-gnu)
-
-set(CMAKE_C_COMPILER clang-16)
-set(CMAKE_CXX_COMPILER clang++-16)
-set(CMAKE_C_COMPILER_TARGET ${QUORVEL_WINDOWS_TRIPLE})
-set(CMAKE_CXX_COMPILER_TARGET ${QUORVEL_WINDOWS_TRIPLE})
-set(CMAKE_RC_COMPILER llvm-windres-16)
-set(CMAKE_AR llvm-ar-16 CACHE FILEPATH "")
-set(CMAKE_RANLIB llvm-ranlib-16 CACHE FILEPATH "")
-set(CMAKE_NM llvm-nm-16 CACHE FILEPATH "")
-set(CMAKE_OBJDUMP llvm-objdump-16 CACHE FILEPATH "")
-set(CMAKE_STRIP llvm-strip-16 CACHE FILEPATH "")
-set(CMAKE_RC_FLAGS_INIT "--target=${QUORVEL_WINDOWS_TRIPLE} -I/usr/share/mingw-w64/include")
+set(QUORVEL_TARGET_TRIPLE aarch64-w64-windows-gnu)
+set(QUORVEL_WINDOWS_TRIPLE ${QUORVEL_TARGET_TRIPLE})
+set(import_root ${CMAKE_BINARY_DIR}/${QUORVEL_WINDOWS_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH ${import_root})
+include(${CMAKE_CURRENT_LIST_DIR}/clang.cmake)
 
 # The C headers: mingw-w64's, which serve every architecture. The C++
 # headers the module includes (cstddef, cstdint, cstring, array, atomic,
 # bit, optional, utility: none needs a library) from the libstdc++ of
 # Debian's MinGW-w64 for x86-64, the same LLP64 Windows.
 set(mingw_headers /usr/share/mingw-w64/include)
-set(libstdcxx_headers /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++)
+file(GLOB gcc_dir LIST_DIRECTORIES true /usr/lib/gcc/x86_64-w64-mingw32/*-posix)
+if(NOT gcc_dir)
+  message(FATAL_ERROR "no /usr/lib/gcc/x86_64-w64-mingw32/*-posix (scripts/install-deps.sh windows-arm64)")
+endif()
+list(GET gcc_dir -1 gcc_dir)
+set(libstdcxx_headers ${gcc_dir}/include/c++)
 # msvcrt.dll's own printf family (no MinGW-w64 replacements: no libmingwex).
 set(CMAKE_C_FLAGS_INIT "-isystem ${mingw_headers} -D__USE_MINGW_ANSI_STDIO=0")
 set(CMAKE_CXX_FLAGS_INIT "-isystem ${libstdcxx_headers} -isystem ${libstdcxx_headers}/x86_64-w64-mingw32 \
@@ -52,8 +47,6 @@ set(CMAKE_CXX_STANDARD_LIBRARIES "")
 set(QUORVEL_TESTS_C_ONLY ON)
 
 # The import libraries (above), made once per build folder.
-set(import_root ${CMAKE_BINARY_DIR}/${QUORVEL_WINDOWS_TRIPLE})
-set(dlltool llvm-dlltool-16)
 function(quorvel_arm64_import_library dir dll names)
   if(EXISTS ${dir}/lib${dll}.a)
     return()
@@ -61,15 +54,15 @@ function(quorvel_arm64_import_library dir dll names)
   file(MAKE_DIRECTORY ${dir})
   list(JOIN names "\n    " exports)
   file(WRITE ${dir}/${dll}.def "LIBRARY ${dll}.dll\nEXPORTS\n    ${exports}\n")
-  execute_process(COMMAND ${dlltool} -m arm64 -d ${dir}/${dll}.def -l ${dir}/lib${dll}.a
+  execute_process(COMMAND ${QUORVEL_DLLTOOL} -m arm64 -d ${dir}/${dll}.def -l ${dir}/lib${dll}.a
     RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${dlltool} could not make ${dir}/lib${dll}.a")
+    message(FATAL_ERROR "${QUORVEL_DLLTOOL} could not make ${dir}/lib${dll}.a")
   endif()
 endfunction()
 # The functions that Debian's x86-64 MinGW-w64 import library of a DLL names.
 function(quorvel_dll_functions dll out)
-  execute_process(COMMAND llvm-nm-16 --defined-only /usr/x86_64-w64-mingw32/lib/lib${dll}.a
+  execute_process(COMMAND ${CMAKE_NM} --defined-only /usr/x86_64-w64-mingw32/lib/lib${dll}.a
     OUTPUT_VARIABLE symbols RESULT_VARIABLE result ERROR_QUIET)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "no /usr/x86_64-w64-mingw32/lib/lib${dll}.a (scripts/install-deps.sh windows)")
@@ -90,12 +83,8 @@ if(NOT EXISTS ${import_root}/module/libmsvcrt.a OR NOT EXISTS ${import_root}/lib
   endforeach()
 endif()
 
-set(lld --ld-path=/usr/bin/ld.lld-16)
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "${lld} -L${import_root}/module")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "${lld} -L${import_root}/module")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${lld} -L${import_root}/lib")
-
-set(CMAKE_FIND_ROOT_PATH ${import_root})
-include(${CMAKE_CURRENT_LIST_DIR}/toolchain-common.cmake)
+string(APPEND CMAKE_MODULE_LINKER_FLAGS_INIT " -L${import_root}/module")
+string(APPEND CMAKE_SHARED_LINKER_FLAGS_INIT " -L${import_root}/module")
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -L${import_root}/lib")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-arm64-run.sh)

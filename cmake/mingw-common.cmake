@@ -1,17 +1,25 @@
-# Cross build for Windows with Debian's MinGW-w64, for the architecture in
-# QUORVEL_MINGW_ARCH (i686 or x86_64), included by the two toolchain files.
-# The posix thread model lets the tests use std::thread; test executables
-# are linked statically and run under Wine.
+# Cross build for Windows on QUORVEL_MINGW_ARCH (i686 or x86_64), included
+# by the two toolchain files: clang for TRIPLE-w64-mingw32, with the headers
+# and libraries of Debian's MinGW-w64. The C++ headers and libraries are
+# those of its g++ with the posix thread model, so that the tests can use
+# std::thread (clang does not look in lib/gcc/TRIPLE/VERSION-posix). Test
+# executables are linked statically and run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ${QUORVEL_MINGW_ARCH})
-
-set(triple ${QUORVEL_MINGW_ARCH}-w64-mingw32)
-set(CMAKE_C_COMPILER ${triple}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
-set(CMAKE_RC_COMPILER ${triple}-windres)
-
+set(QUORVEL_TARGET_TRIPLE ${QUORVEL_MINGW_ARCH}-w64-mingw32)
+set(triple ${QUORVEL_TARGET_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH /usr/${triple})
-include(${CMAKE_CURRENT_LIST_DIR}/toolchain-common.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/clang.cmake)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+file(GLOB gcc_dir LIST_DIRECTORIES true /usr/lib/gcc/${triple}/*-posix)
+if(NOT gcc_dir)
+  message(FATAL_ERROR "no /usr/lib/gcc/${triple}/*-posix (scripts/install-deps.sh windows)")
+endif()
+list(GET gcc_dir -1 gcc_dir)
+set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${gcc_dir}/include/c++ ${gcc_dir}/include/c++/${triple})
+foreach(kind EXE SHARED MODULE)
+  string(APPEND CMAKE_${kind}_LINKER_FLAGS_INIT " -L${gcc_dir}")
+endforeach()
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -static -pthread")
+
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)

@@ -3,24 +3,26 @@
 #
 # Installs the Debian packages that the project's builds and tests need, and
 # only those that are missing (idempotent). Groups:
-#   base      compilers (g++, and clang-16 for the compare's units on
-#             x86-64, 32-bit x86 and arm64), CMake, Ninja, SQLite headers
-#             and shell, GoogleTest
-#   sanitize  clang and its sanitizer / libFuzzer runtimes
+#   base      the compiler of every build: clang, lld and the LLVM tools
+#             of the release cmake/llvm.version names; the C library and
+#             libstdc++ they build with (build-essential), CMake, Ninja,
+#             SQLite headers and shell, GoogleTest
+#   sanitize  clang's sanitizer and libFuzzer runtimes
 #   bench     Google Benchmark, valgrind (callgrind), apt-file (Debian's
 #             Contents index, a corpus), wabt (its interpreter counts the
 #             WebAssembly compares) and Node.js with npm as for clients
 #             (the node_modules corpus)
-#   windows   the MinGW-w64 cross compilers and Wine (32- and 64-bit), and
-#             python3-pefile for the DLLs' version resource check
-#   windows-arm64  the Windows arm64 DLL and its tests: clang-16, lld-16 and
-#             llvm-16 (llvm-dlltool, llvm-windres, llvm-objdump), the
-#             mingw-w64 headers, MinGW-w64 for x86-64 (its libstdc++ headers
-#             and the names of its import libraries), mmdebstrap and
-#             qemu-user for Debian's arm64 Wine (scripts/install-wine-arm64.sh)
-#   arm64     the aarch64 cross compiler and qemu-user to run its tests
-#   x86       the i686 Linux cross compiler (its runtime libraries and
-#             loader run the 32-bit tests on this x86-64 kernel), and
+#   windows   MinGW-w64 (its headers, C runtime and libstdc++ for 32- and
+#             64-bit Windows) and Wine (32- and 64-bit), and python3-pefile
+#             for the DLLs' version resource check
+#   windows-arm64  the Windows arm64 DLL and its tests: the mingw-w64
+#             headers, MinGW-w64 for x86-64 (its libstdc++ headers and the
+#             names of its import libraries), mmdebstrap and qemu-user for
+#             Debian's arm64 Wine (scripts/install-wine-arm64.sh)
+#   arm64     the aarch64 C library and libstdc++ (Debian's cross g++
+#             packages) and qemu-user to run its tests
+#   x86       the i686 Linux C library and libstdc++ (its runtime libraries
+#             and loader run the 32-bit tests on this x86-64 kernel), and
 #             qemu-user to run them as CPUs without SSE2
 #   cpus      qemu-user, for make test's runs of the compare's choice as
 #             x86-64 CPUs with and without AVX2
@@ -31,9 +33,9 @@
 #   clients   Debian's Python 3 with APSW, sqlite-utils, litecli, and Node.js
 #             with npm, for the client tests: a Node.js 20 or later on PATH
 #             is kept; without one, a checked Node.js 22 (below)
-#   wasm      the WebAssembly build: clang-16 and lld-16 (wasm-ld-16), the
-#             wasm32 headers and libraries of wasi-libc and libc++ 16, and
-#             compiler-rt's wasm32 builtins (for the WASI test program)
+#   wasm      the WebAssembly build: the wasm32 headers and libraries of
+#             wasi-libc and libc++, and compiler-rt's wasm32 builtins (for
+#             the WASI test program)
 #   browser   Debian's Chromium, for the WebAssembly browser test, and
 #             Node.js with npm as for clients
 #   hosts     the other hosts of docs/clients.md: Go with mattn's
@@ -77,12 +79,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 prefix=${QUORVEL_NODE_PREFIX:-/usr/local}
 system_npmrc=${QUORVEL_SYSTEM_NPMRC:-/etc/npmrc}
 
+llvm=$(grep -x '[0-9]*' "$here/../cmake/llvm.version")
 declare -A packages=(
-  [base]="build-essential clang-16 cmake ninja-build pkg-config libsqlite3-dev sqlite3 libgtest-dev googletest binutils"
-  [sanitize]="clang libclang-rt-14-dev llvm"
+  [base]="build-essential clang-$llvm lld-$llvm llvm-$llvm cmake ninja-build pkg-config libsqlite3-dev sqlite3 libgtest-dev googletest binutils"
+  [sanitize]="libclang-rt-$llvm-dev"
   [bench]="libbenchmark-dev valgrind apt-file wabt"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 python3-pefile"
-  [windows-arm64]="clang-16 lld-16 llvm-16 mingw-w64-common g++-mingw-w64-x86-64 python3-pefile mmdebstrap qemu-user"
+  [windows-arm64]="mingw-w64-common g++-mingw-w64-x86-64 python3-pefile mmdebstrap qemu-user"
   [arm64]="g++-aarch64-linux-gnu qemu-user"
   [x86]="g++-i686-linux-gnu qemu-user"
   [cpus]="qemu-user"
@@ -90,7 +93,7 @@ declare -A packages=(
   [package]="dpkg unzip lintian file xz-utils python3-build python3-setuptools python3-wheel python3-venv python3-pip python3-apsw musl-tools"
   [clients]="python3 python3-apsw sqlite-utils litecli"
   [frameworks]="python3 python3-sqlalchemy python3-django python3-peewee python3-aiosqlite python3-build python3-setuptools python3-wheel python3-venv python3-pip php8.2-cli php8.2-sqlite3"
-  [wasm]="clang-16 lld-16 wasi-libc libc++-16-dev-wasm32 libc++abi-16-dev-wasm32 libclang-rt-16-dev-wasm32 libsqlite3-dev"
+  [wasm]="wasi-libc libc++-$llvm-dev-wasm32 libc++abi-$llvm-dev-wasm32 libclang-rt-$llvm-dev-wasm32 libsqlite3-dev"
   [browser]="chromium"
   [recipes]="mono-runtime mono-mcs libmono-sqlite4.0-cil luajit lua-sql-sqlite3 r-base-core r-cran-rsqlite cargo librust-rusqlite-dev ocaml-findlib libsqlite3-ocaml-dev gdal-bin python3-pyqt5.qtsql libqt5sql5-sqlite emacs-nox elpa-emacsql-sqlite3"
   [hosts]="golang-go golang-github-mattn-go-sqlite3-dev openjdk-17-jdk-headless libxerial-sqlite-jdbc-java ruby ruby-sqlite3 php8.2-cli php8.2-sqlite3 libdbd-sqlite3-perl tcl libsqlite3-tcl"

@@ -76,6 +76,17 @@ if [ -n "$startup" ]; then
   fail=1
 fi
 
+# One compiler built all of it: the module holds one compiler's ident
+# (.comment; the linker's aside). A packaged module has no .comment.
+if [ $stripped -eq 0 ]; then
+  compilers=$("$readelf" -p .comment "$module" 2>/dev/null | sed -n 's/^ *\[ *[0-9a-f]*\] *//p' | grep -v '^Linker:' | sort -u)
+  echo "compilers: $(printf '%s\n' "$compilers" | paste -sd ';' | sed 's/;/; /g')"
+  if [ "$(printf '%s\n' "$compilers" | grep -c .)" -ne 1 ]; then
+    echo "FAILED: the module holds not one compiler's ident but: $(printf '%s\n' "$compilers" | paste -sd '|')" >&2
+    fail=1
+  fi
+fi
+
 # Nothing read from the environment.
 if "$nm" -D --undefined-only "$module" | grep -qE ' (secure_)?getenv(@|$)'; then
   echo "FAILED: the module reads the environment (getenv)" >&2

@@ -48,7 +48,11 @@
 #include "quorvel_sqlite_ext.h"  // keeps the public declaration in step
 #endif
 
-#if defined(_WIN32)
+// The DLL exports its entry points (the .def file names them too); the
+// static library, linked into a program, exports nothing of its own.
+#if defined(_WIN32) && defined(SQLITE_CORE)
+#define QUORVEL_ENTRY_POINT extern "C"
+#elif defined(_WIN32)
 #define QUORVEL_ENTRY_POINT extern "C" __declspec(dllexport)
 #else
 #define QUORVEL_ENTRY_POINT extern "C" __attribute__((visibility("default")))

@@ -6,7 +6,8 @@
 # checked against it,
 # from the npm registry into QUORVEL_NODE_CLIENT_DIR (default build/node),
 # for the Node client test; with the argument typescript, also TypeScript
-# 5.9.3 into build/npm-tools, for the npm package's declarations. Not
+# at the version pinned in scripts/npm-tools.sha256, its tarball checked
+# against it, into build/npm-tools, for the npm package's declarations. Not
 # committed; idempotent.
 #
 # The native module is built for the Node.js on PATH, the one the tests run:
@@ -32,10 +33,18 @@ node_prefix=$(dirname "$node_bin")
 npm=$node_bin/npm
 [ -x "$npm" ] || npm=$(command -v npm)
 
-if [ "${1:-}" = typescript ] && [ ! -x build/npm-tools/node_modules/.bin/tsc ]; then
-  run_logged "installing typescript@5.9.3 into build/npm-tools" \
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+typescript=$(scripts/pinned.sh scripts/npm-tools.sha256 typescript)
+if [ "${1:-}" = typescript ] &&
+   [ "$(node -p 'require("./build/npm-tools/node_modules/typescript/package.json").version' 2>/dev/null)" != "$typescript" ]; then
+  run_logged "downloading typescript@$typescript" \
+    scripts/npm-pack-verified.sh typescript "$typescript" scripts/npm-tools.sha256 "$work"
+  # (TypeScript has no dependencies: nothing else comes from the registry.)
+  run_logged "installing typescript@$typescript into build/npm-tools" \
     env PATH="$node_bin:$PATH" "$npm" install --prefix build/npm-tools --no-save --no-audit --no-fund \
-      --loglevel=http typescript@5.9.3
+      --loglevel=http --offline "$work/typescript-$typescript.tgz"
 fi
 
 # built_for_node: why the module in $addon does not serve $node, or nothing.
@@ -60,8 +69,6 @@ problem=$(built_for_node)
 [ "$problem" = "not built" ] || echo "better-sqlite3 in $prefix does not serve $node: $problem; building it again"
 rm -rf "$prefix"
 mkdir -p "$prefix"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 run_logged "downloading better-sqlite3@$version" \
   scripts/npm-pack-verified.sh better-sqlite3 "$version" scripts/better-sqlite3.sha256 "$work"
 nodedir=()

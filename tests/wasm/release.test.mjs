@@ -1,8 +1,9 @@
 // Which releases of @sqlite.org/sqlite-wasm the package takes: loadWasm()
 // refuses an instance older than the oldest supported, naming the SQLite it
 // found and the releases it takes; and the package's optional peer
-// dependency lets npm install it beside each pinned release and refuses it
-// beside an older one (the registry's `latest` tag, 3.41.2, among them).
+// dependency is the pinned releases: npm installs it beside each of them
+// and refuses it beside any other, older (the registry's `latest` tag,
+// 3.41.2, among them), between the pins or newer.
 import assert from "node:assert/strict";
 import { execFile, execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
@@ -87,14 +88,17 @@ describe("the releases of @sqlite.org/sqlite-wasm it takes", () => {
     db.close();
   });
 
-  it("npm installs the package beside each pinned release and refuses it beside an older one", async () => {
+  it("npm installs the package beside each pinned release and refuses it beside any other", async () => {
     const tarball = process.env.QUORVEL_WASM_TARBALL;
     assert.ok(tarball, "QUORVEL_WASM_TARBALL is not set: run tests/wasm/run.sh");
     const manifest = JSON.parse(readFileSync(join(project, "node_modules", "quorvel-sqlite-ext", "package.json"), "utf8"));
     assert.deepEqual(manifest.peerDependenciesMeta, { "@sqlite.org/sqlite-wasm": { optional: true } });
     const range = manifest.peerDependencies["@sqlite.org/sqlite-wasm"];
-    const accepted = [...releases, "3.53.4-build2"];
-    const refused = ["3.41.2", "3.49.1-build2", "3.48.0-build4"];
+    const accepted = releases;
+    // Older, a build before the oldest pin's, between the pins, newer.
+    const refused = ["3.41.2", "3.49.1-build2", "3.48.0-build4", "3.50.4-build1", "3.53.4-build2",
+                     "3.55.0-build2", "3.56.0-build1"];
+    for (const version of refused) assert.ok(!releases.includes(version), `${version} is pinned`);
     const work = mkdtempSync(join(tmpdir(), "peer-"));
     // npm decides a peer conflict from the registry's list of releases, as
     // a user's npm does: a registry on this machine serves stand-ins of the

@@ -20,6 +20,8 @@
 // in between. Then its entry point is registered with
 // sqlite3_auto_extension(), and called on the connection given, if any.
 
+import { TESTED_RELEASES } from "./releases.mjs";
+
 // Each URL written out, so that bundlers see both files.
 const SIMD128_URL = new URL("./quorvel_sqlite_ext_simd128.wasm", import.meta.url);
 const PORTABLE_URL = new URL("./quorvel_sqlite_ext.wasm", import.meta.url);
@@ -43,14 +45,23 @@ const loads = new WeakMap();
 
 const SQLITE3_EXPECTED =
   "loadWasm(sqlite3[, db]) takes the object that sqlite3InitModule() of @sqlite.org/sqlite-wasm resolves to";
-// The oldest release taken: the first whose package has an entry point for
-// Node, @sqlite.org/sqlite-wasm 3.49.1-build4, with SQLite 3.49.1. An older
-// instance is refused by its SQLite version (sqlite3.version), the one thing
-// of the release that the instance tells; the package's peer dependency
-// names the tested releases to npm.
-const OLDEST_SQLITE = { number: 3049001, text: "3.49.1" };
-const RELEASES_TAKEN = "@sqlite.org/sqlite-wasm 3.49.1-build4 or later (SQLite 3.49.1 or later; tested up to 3.55.0-build1)";
+// The oldest release taken is the oldest tested (releases.mjs, written when
+// the package is built): the first whose package has an entry point for
+// Node. An older instance is refused by its SQLite version (sqlite3.version),
+// the one thing of the release that the instance tells; the package's peer
+// dependency names the tested releases to npm.
+const OLDEST_RELEASE = TESTED_RELEASES[0];
+const OLDEST_SQLITE = sqliteOfRelease(OLDEST_RELEASE);
+const RELEASES_TAKEN = `@sqlite.org/sqlite-wasm ${OLDEST_RELEASE} or later (SQLite ${OLDEST_SQLITE.text} ` +
+  `or later; tested up to ${TESTED_RELEASES[TESTED_RELEASES.length - 1]})`;
 const DB_EXPECTED = "loadWasm(sqlite3, db): db is a sqlite3.oo1.DB (open) or a sqlite3* pointer (a positive integer)";
+
+// The SQLite version of a release "X.Y.Z-buildN": its text and its number
+// as sqlite3.version.libVersionNumber gives it (X * 1000000 + Y * 1000 + Z).
+function sqliteOfRelease(release) {
+  const [major, minor, patch] = release.split("-")[0].split(".").map(Number);
+  return { number: major * 1000000 + minor * 1000 + patch, text: `${major}.${minor}.${patch}` };
+}
 
 /**
  * Loads the extension into the SQLite instance `sqlite3` once, registers

@@ -14,7 +14,7 @@
 //   none_SET          a compare that reads nothing: the loop's own cost,
 //                     which the script subtracts from the other two
 #include "../floor_compare.hpp"
-#include "order/dirtraverse.hpp"
+#include "order/compare_builds.hpp"
 
 #include <cstddef>
 

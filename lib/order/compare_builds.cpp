@@ -4,15 +4,14 @@
 
 #include <atomic>
 
-#if (defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__)
+#if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #endif
 
 namespace quorvel {
 
-#if defined(QUORVEL_HAS_SSE2_BUILD) && !(defined(__x86_64__) || defined(_M_X64))
+#if defined(__i386__)
 bool cpu_has_sse2() noexcept {
-#if defined(__GNUC__)
     // cpuid leaf 1, EDX bit 26. __get_cpuid checks first that the CPU has
     // cpuid at all. Asked once: the answer is kept (0 not asked yet, 1 no,
     // 2 yes); a constant-initialised atomic needs no start-up code.
@@ -24,13 +23,10 @@ bool cpu_has_sse2() noexcept {
         known.store(answer, std::memory_order_relaxed);
     }
     return answer == 2;
-#else
-    return false;
-#endif
 }
 #endif
 
-#if defined(QUORVEL_HAS_AVX2_BUILD)
+#if defined(__x86_64__)
 namespace {
 
 // XCR0, the state components the operating system saves (xgetbv with ECX
@@ -69,7 +65,7 @@ Collation dirtraverse_collation_for_cpu() noexcept {
     for (const CompareBuild& build : kCompareBuilds) {
         if (build.runs_here()) return build.collation;
     }
-    return dirtraverse_collation_portable;  // (the last build: never reached)
+    __builtin_unreachable();  // the last build runs on every CPU (compare_builds.hpp)
 }
 
 }  // namespace quorvel

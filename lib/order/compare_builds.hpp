@@ -1,37 +1,40 @@
 // The registry of the DIRTRAVERSE compare's builds: the one list that the
 // choice for this CPU (compare_builds.cpp), the tests, the fuzzers and the
 // benchmarks go through. Each build is compare.hpp instantiated for one set
-// of scanning primitives (byte_scan.hpp) in compare_<name>.cpp, which
-// defines its xCompare, dirtraverse_collation_<name>. CMake decides which
-// builds a target has (cmake/CompareBuilds.cmake) and defines
-// QUORVEL_HAS_<NAME>_BUILD for each; the portable build every target has.
+// of scanning primitives (byte_scan.hpp), which defines its xCompare,
+// dirtraverse_collation_<name>. The builds are written once, in the table
+// of cmake/CompareBuilds.cmake, which writes this target's list of them
+// (compare_build_list.hpp) and their units; the last a target has runs on
+// every CPU of it.
 #pragma once
 
 #include "dirtraverse.hpp"
 
+#include "compare_build_list.hpp"
+
+#include <cstddef>
 #include <cstdint>
 
 namespace quorvel {
 
+#define QUORVEL_DECLARE_COMPARE_BUILD(name, cpu_check) \
+    int dirtraverse_collation_##name(void*, int len_a, const void* a, int len_b, const void* b) noexcept;
+QUORVEL_COMPARE_BUILDS(QUORVEL_DECLARE_COMPARE_BUILD)
+#undef QUORVEL_DECLARE_COMPARE_BUILD
+
+// The portable build, which every target has: the one a test build of the
+// module registers whatever the CPU.
 int dirtraverse_collation_portable(void*, int len_a, const void* a, int len_b, const void* b) noexcept;
-#if defined(QUORVEL_HAS_SSE2_BUILD)
-int dirtraverse_collation_sse2(void*, int len_a, const void* a, int len_b, const void* b) noexcept;
-#if !(defined(__x86_64__) || defined(_M_X64))
-// Whether this 32-bit x86 CPU has SSE2: asked once, with cpuid
-// (compare_builds.cpp). Every x86-64 CPU has.
+
+// The CPU checks of the builds that not every CPU of the target runs,
+// asked once each (compare_builds.cpp).
+#if defined(__i386__)
+// Whether this 32-bit x86 CPU has SSE2 (cpuid). Every x86-64 CPU has.
 bool cpu_has_sse2() noexcept;
 #endif
-#endif
-#if defined(QUORVEL_HAS_AVX2_BUILD)
-int dirtraverse_collation_avx2(void*, int len_a, const void* a, int len_b, const void* b) noexcept;
-// Whether this CPU runs the AVX2 build: asked once (compare_builds.cpp).
+#if defined(__x86_64__)
+// Whether this CPU runs the AVX2 build (cpuid, xgetbv; avx2_usable).
 bool cpu_has_avx2() noexcept;
-#endif
-#if defined(QUORVEL_HAS_NEON_BUILD)
-int dirtraverse_collation_neon(void*, int len_a, const void* a, int len_b, const void* b) noexcept;
-#endif
-#if defined(QUORVEL_HAS_SIMD128_BUILD)
-int dirtraverse_collation_simd128(void*, int len_a, const void* a, int len_b, const void* b) noexcept;
 #endif
 
 // Whether AVX2 code runs, from what the CPU reports: cpuid leaf 1's ECX
@@ -50,8 +53,7 @@ constexpr bool avx2_usable(std::uint32_t leaf1_ecx, std::uint32_t leaf7_ebx, std
 
 // A build of the compare: its name, its xCompare, and the check of
 // whether this CPU can run it (the others' instructions would trap): none
-// for a build that every CPU of the target runs, so that the choice for
-// the CPU is made when compiling and the module holds that build alone.
+// for a build that every CPU of the target runs.
 struct CompareBuild {
     const char* name;
     Collation collation;
@@ -60,27 +62,19 @@ struct CompareBuild {
     bool runs_here() const noexcept { return cpu_check == nullptr || cpu_check(); }
 };
 
-// The fastest first; the last is the portable build, which every CPU runs.
-// NEON is part of every arm64 CPU, SSE2 of every x86-64 one, AVX2 of
-// those since 2013 (asked at run time); the
-// WebAssembly loader loads the SIMD128 module only into an engine that
-// validates it.
+// This target's builds, fastest first (cmake/CompareBuilds.cmake).
 inline constexpr CompareBuild kCompareBuilds[] = {
-#if defined(QUORVEL_HAS_NEON_BUILD)
-    {"neon", dirtraverse_collation_neon, nullptr},
-#endif
-#if defined(QUORVEL_HAS_SIMD128_BUILD)
-    {"simd128", dirtraverse_collation_simd128, nullptr},
-#endif
-#if defined(QUORVEL_HAS_AVX2_BUILD)
-    {"avx2", dirtraverse_collation_avx2, cpu_has_avx2},
-#endif
-#if defined(QUORVEL_HAS_SSE2_BUILD) && (defined(__x86_64__) || defined(_M_X64))
-    {"sse2", dirtraverse_collation_sse2, nullptr},
-#elif defined(QUORVEL_HAS_SSE2_BUILD)
-    {"sse2", dirtraverse_collation_sse2, cpu_has_sse2},
-#endif
-    {"portable", dirtraverse_collation_portable, nullptr},
+#define QUORVEL_COMPARE_BUILD_ENTRY(name, cpu_check) {#name, dirtraverse_collation_##name, cpu_check},
+    QUORVEL_COMPARE_BUILDS(QUORVEL_COMPARE_BUILD_ENTRY)
+#undef QUORVEL_COMPARE_BUILD_ENTRY
 };
+inline constexpr std::size_t kCompareBuildCount = sizeof kCompareBuilds / sizeof kCompareBuilds[0];
+static_assert(kCompareBuilds[kCompareBuildCount - 1].cpu_check == nullptr,
+              "the last build of a target must run on every CPU of it");
+
+// The xCompare for the CPU this runs on: the first build in kCompareBuilds
+// that this CPU runs. The builds after the first that every CPU runs are
+// never chosen, so a module does not hold them.
+Collation dirtraverse_collation_for_cpu() noexcept;
 
 }  // namespace quorvel

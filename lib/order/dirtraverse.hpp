@@ -50,8 +50,4 @@ namespace quorvel {
 // nothing, keeps no state, safe on any thread.
 using Collation = int (*)(void*, int, const void*, int, const void*) noexcept;
 
-// The xCompare for the CPU this runs on: the first build of the compare in
-// compare_builds.hpp that this CPU runs.
-Collation dirtraverse_collation_for_cpu() noexcept;
-
 }  // namespace quorvel

@@ -1,5 +1,5 @@
 // Each build's scanning primitives against their contracts, with exact
-// answers (byte_scan/byte_scan_contract.hpp), for every build of the
+// answers (byte_scan_contract.hpp), for every build of the
 // compare that this CPU runs.
 #include "order/compare_builds.hpp"
 
@@ -10,16 +10,9 @@
 
 namespace quorvel_test {
 
-std::vector<std::string> byte_scan_failures_portable();
-#if defined(QUORVEL_HAS_SSE2_BUILD)
-std::vector<std::string> byte_scan_failures_sse2();
-#endif
-#if defined(QUORVEL_HAS_AVX2_BUILD)
-std::vector<std::string> byte_scan_failures_avx2();
-#endif
-#if defined(QUORVEL_HAS_NEON_BUILD)
-std::vector<std::string> byte_scan_failures_neon();
-#endif
+#define QUORVEL_DECLARE_SCAN_CHECK(name, cpu_check) std::vector<std::string> byte_scan_failures_##name();
+QUORVEL_COMPARE_BUILDS(QUORVEL_DECLARE_SCAN_CHECK)
+#undef QUORVEL_DECLARE_SCAN_CHECK
 
 namespace {
 
@@ -30,19 +23,13 @@ struct ScanBuild {
 
 void PrintTo(const ScanBuild& build, std::ostream* out) { *out << build.name; }
 
-// The builds of compare_builds.hpp that this CPU runs, with their checks.
+// The builds of compare_builds.hpp that this CPU runs, with their checks
+// (one unit each, written from the same table of builds).
 std::vector<ScanBuild> scan_builds_to_test() {
     const ScanBuild all[] = {
-        {"portable", byte_scan_failures_portable},
-#if defined(QUORVEL_HAS_SSE2_BUILD)
-        {"sse2", byte_scan_failures_sse2},
-#endif
-#if defined(QUORVEL_HAS_AVX2_BUILD)
-        {"avx2", byte_scan_failures_avx2},
-#endif
-#if defined(QUORVEL_HAS_NEON_BUILD)
-        {"neon", byte_scan_failures_neon},
-#endif
+#define QUORVEL_SCAN_CHECK_ENTRY(name, cpu_check) {#name, byte_scan_failures_##name},
+        QUORVEL_COMPARE_BUILDS(QUORVEL_SCAN_CHECK_ENTRY)
+#undef QUORVEL_SCAN_CHECK_ENTRY
     };
     std::vector<ScanBuild> builds;
     for (const quorvel::CompareBuild& build : quorvel::kCompareBuilds) {
@@ -61,14 +48,6 @@ INSTANTIATE_TEST_SUITE_P(EveryBuild, ByteScan, testing::ValuesIn(scan_builds_to_
 
 TEST_P(ByteScan, PrimitivesMeetTheirContracts) {
     for (const std::string& failure : GetParam().failures()) ADD_FAILURE() << failure;
-}
-
-TEST(ByteScanBuilds, EveryBuildOfTheRegistryHasItsPrimitivesChecked) {
-    // A build added to compare_builds.hpp without a check here would go
-    // untested: every build this CPU runs is in the list above.
-    std::size_t running = 0;
-    for (const quorvel::CompareBuild& build : quorvel::kCompareBuilds) running += build.runs_here() ? 1 : 0;
-    EXPECT_EQ(scan_builds_to_test().size(), running);
 }
 
 // Whether the AVX2 build may run, from cpuid's and xgetbv's answers: the

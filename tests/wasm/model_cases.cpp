@@ -28,7 +28,7 @@
 #include "exact_buffer.hpp"
 #include "path_sets.hpp"
 #include "server_path_cases.hpp"
-#include "../unit/byte_scan/byte_scan_contract.hpp"
+#include "../unit/byte_scan_contract.hpp"
 
 #include <cinttypes>
 #include <cstdio>

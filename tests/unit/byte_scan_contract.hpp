@@ -3,7 +3,7 @@
 // first stop (a differing byte or a NUL both hold) and first '/' are known
 // by construction, run through B's stops/slashes/lowest, first_stop,
 // has_slash and goes_deeper. Each build's primitives are compiled in a unit
-// of their own with that build's instruction set (byte_scan_<build>.cpp),
+// of their own with that build's instruction set (cmake/CompareBuilds.cmake writes them),
 // as the product compiles them; the compare itself cannot show a stop
 // reported too early, which its level walk answers right, only slower.
 #pragma once

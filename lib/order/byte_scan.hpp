@@ -51,11 +51,7 @@
 #include <arm_neon.h>
 #endif
 
-#if defined(__GNUC__)
 #define QUORVEL_INLINE [[gnu::always_inline]] inline
-#else
-#define QUORVEL_INLINE inline
-#endif
 
 // QUORVEL_EXPECTS(condition): a precondition of a primitive here. Built
 // with QUORVEL_CHECK_PRECONDITIONS (the sanitizer and fuzzer presets), a
@@ -121,9 +117,26 @@ using Word4 = Words<std::uint32_t>;
 // bit counts call into libgcc.
 using RegisterWord = Words<std::uintptr_t>;
 
+// What every vector block shares, over its vector operations (V's load,
+// eq: 0xff where the bytes are equal, min: the unsigned minimum, splat,
+// and bits: the mask of the 0xff bytes): the stops and the slashes.
+template <class V>
+struct VectorBlock {
+    // min(x, x == y) is 0 exactly where the bytes differ (the comparison
+    // gave 0) or where both are 0.
+    QUORVEL_INLINE static auto stops(const unsigned char* a, const unsigned char* b) noexcept {
+        const auto x = V::load(a);
+        return V::bits(V::eq(V::min(x, V::eq(x, V::load(b))), V::splat(0)));
+    }
+
+    QUORVEL_INLINE static auto slashes(const unsigned char* p) noexcept {
+        return V::bits(V::eq(V::load(p), V::splat('/')));
+    }
+};
+
 #if defined(__SSE2__)
 // One bit a byte, from movemask.
-struct Sse2Block {
+struct Sse2Block : VectorBlock<Sse2Block> {
     static constexpr std::size_t width = 16;
     using Mask = std::uint32_t;
     static constexpr unsigned bits_per_byte = 1;
@@ -131,29 +144,16 @@ struct Sse2Block {
     QUORVEL_INLINE static __m128i load(const unsigned char* p) noexcept {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     }
+    QUORVEL_INLINE static __m128i eq(__m128i x, __m128i y) noexcept { return _mm_cmpeq_epi8(x, y); }
+    QUORVEL_INLINE static __m128i min(__m128i x, __m128i y) noexcept { return _mm_min_epu8(x, y); }
+    QUORVEL_INLINE static __m128i splat(char c) noexcept { return _mm_set1_epi8(c); }
     QUORVEL_INLINE static Mask bits(__m128i marked) noexcept {
         return static_cast<Mask>(_mm_movemask_epi8(marked));
     }
 
-    // min(x, x == y) is 0 exactly where the bytes differ (the comparison
-    // gave 0) or where both are 0.
-    QUORVEL_INLINE static Mask stops(const unsigned char* a, const unsigned char* b) noexcept {
-        const __m128i x = load(a);
-        const __m128i equal = _mm_cmpeq_epi8(x, load(b));
-        return bits(_mm_cmpeq_epi8(_mm_min_epu8(x, equal), _mm_setzero_si128()));
-    }
-
-    QUORVEL_INLINE static Mask slashes(const unsigned char* p) noexcept {
-        return bits(_mm_cmpeq_epi8(load(p), _mm_set1_epi8('/')));
-    }
-
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
-#if defined(__GNUC__)
         // The builtin on a word-sized operand: no extension of its result.
         return static_cast<std::size_t>(__builtin_ctzl(m));
-#else
-        return static_cast<unsigned>(std::countr_zero(m));
-#endif
     }
 };
 #endif
@@ -163,7 +163,7 @@ struct Sse2Block {
 // of 32 bytes fills a 32-bit word. The loads are unaligned and may take
 // any address. A value too short for one of these blocks but longer than
 // 16 bytes is scanned with SSE2's (Narrower), which the same CPU runs.
-struct Avx2Block {
+struct Avx2Block : VectorBlock<Avx2Block> {
     static constexpr std::size_t width = 32;
     using Mask = std::uint32_t;
     static constexpr unsigned bits_per_byte = 1;
@@ -172,20 +172,11 @@ struct Avx2Block {
     QUORVEL_INLINE static __m256i load(const unsigned char* p) noexcept {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     }
+    QUORVEL_INLINE static __m256i eq(__m256i x, __m256i y) noexcept { return _mm256_cmpeq_epi8(x, y); }
+    QUORVEL_INLINE static __m256i min(__m256i x, __m256i y) noexcept { return _mm256_min_epu8(x, y); }
+    QUORVEL_INLINE static __m256i splat(char c) noexcept { return _mm256_set1_epi8(c); }
     QUORVEL_INLINE static Mask bits(__m256i marked) noexcept {
         return static_cast<Mask>(_mm256_movemask_epi8(marked));
-    }
-
-    // min(x, x == y) is 0 exactly where the bytes differ (the comparison
-    // gave 0) or where both are 0.
-    QUORVEL_INLINE static Mask stops(const unsigned char* a, const unsigned char* b) noexcept {
-        const __m256i x = load(a);
-        const __m256i equal = _mm256_cmpeq_epi8(x, load(b));
-        return bits(_mm256_cmpeq_epi8(_mm256_min_epu8(x, equal), _mm256_setzero_si256()));
-    }
-
-    QUORVEL_INLINE static Mask slashes(const unsigned char* p) noexcept {
-        return bits(_mm256_cmpeq_epi8(load(p), _mm256_set1_epi8('/')));
     }
 
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
@@ -197,24 +188,16 @@ struct Avx2Block {
 #if defined(__wasm_simd128__)
 // WebAssembly SIMD128: the SSE2 block's twin, i8x16.bitmask giving one bit
 // a byte as movemask does.
-struct Simd128Block {
+struct Simd128Block : VectorBlock<Simd128Block> {
     static constexpr std::size_t width = 16;
     using Mask = std::uint32_t;
     static constexpr unsigned bits_per_byte = 1;
 
     QUORVEL_INLINE static v128_t load(const unsigned char* p) noexcept { return wasm_v128_load(p); }
-
-    // min(x, x == y) is 0 exactly where the bytes differ (the comparison
-    // gave 0) or where both are 0.
-    QUORVEL_INLINE static Mask stops(const unsigned char* a, const unsigned char* b) noexcept {
-        const v128_t x = load(a);
-        const v128_t equal = wasm_i8x16_eq(x, load(b));
-        return wasm_i8x16_bitmask(wasm_i8x16_eq(wasm_u8x16_min(x, equal), wasm_i8x16_splat(0)));
-    }
-
-    QUORVEL_INLINE static Mask slashes(const unsigned char* p) noexcept {
-        return wasm_i8x16_bitmask(wasm_i8x16_eq(load(p), wasm_i8x16_splat('/')));
-    }
+    QUORVEL_INLINE static v128_t eq(v128_t x, v128_t y) noexcept { return wasm_i8x16_eq(x, y); }
+    QUORVEL_INLINE static v128_t min(v128_t x, v128_t y) noexcept { return wasm_u8x16_min(x, y); }
+    QUORVEL_INLINE static v128_t splat(char c) noexcept { return wasm_i8x16_splat(c); }
+    QUORVEL_INLINE static Mask bits(v128_t marked) noexcept { return wasm_i8x16_bitmask(marked); }
 
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept { return static_cast<std::size_t>(__builtin_ctz(m)); }
 };
@@ -223,23 +206,17 @@ struct Simd128Block {
 #if defined(__ARM_NEON)
 // Four bits a byte: NEON has no movemask, but a narrowing shift by 4 of the
 // 0x00/0xff comparison bytes packs them into one 64-bit lane.
-struct NeonBlock {
+struct NeonBlock : VectorBlock<NeonBlock> {
     static constexpr std::size_t width = 16;
     using Mask = std::uint64_t;
     static constexpr unsigned bits_per_byte = 4;
 
+    QUORVEL_INLINE static uint8x16_t load(const unsigned char* p) noexcept { return vld1q_u8(p); }
+    QUORVEL_INLINE static uint8x16_t eq(uint8x16_t x, uint8x16_t y) noexcept { return vceqq_u8(x, y); }
+    QUORVEL_INLINE static uint8x16_t min(uint8x16_t x, uint8x16_t y) noexcept { return vminq_u8(x, y); }
+    QUORVEL_INLINE static uint8x16_t splat(char c) noexcept { return vdupq_n_u8(static_cast<std::uint8_t>(c)); }
     QUORVEL_INLINE static Mask bits(uint8x16_t marked) noexcept {
         return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(marked), 4)), 0);
-    }
-
-    // As for SSE2: min(x, x == y) is 0 where the bytes differ or are both 0.
-    QUORVEL_INLINE static Mask stops(const unsigned char* a, const unsigned char* b) noexcept {
-        const uint8x16_t x = vld1q_u8(a);
-        return bits(vceqzq_u8(vminq_u8(x, vceqq_u8(x, vld1q_u8(b)))));
-    }
-
-    QUORVEL_INLINE static Mask slashes(const unsigned char* p) noexcept {
-        return bits(vceqq_u8(vld1q_u8(p), vdupq_n_u8('/')));
     }
 
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {

@@ -52,11 +52,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__GNUC__)
 #define QUORVEL_OUT_OF_LINE [[gnu::noinline]]
-#else
-#define QUORVEL_OUT_OF_LINE
-#endif
 
 namespace quorvel {
 

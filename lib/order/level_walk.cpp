@@ -47,10 +47,7 @@ int compare_levels(const unsigned char* p1, std::size_t r1, const unsigned char*
 
 }  // namespace
 
-#if defined(__GNUC__)
-[[gnu::cold]]
-#endif
-int compare_levels_from(const unsigned char* a, std::size_t len_a, const unsigned char* b, std::size_t len_b,
+[[gnu::cold]] int compare_levels_from(const unsigned char* a, std::size_t len_a, const unsigned char* b, std::size_t len_b,
                         std::size_t at) noexcept {
     std::size_t start = at;
     while (start > 1 && a[start - 1] != '/') --start;

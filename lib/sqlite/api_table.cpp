@@ -1,5 +1,5 @@
-// The loadable module's API table slots (see api_table.hpp).
-#ifndef SQLITE_CORE
+// The loadable module's API table slots (see api_table.hpp); the static
+// library, built with SQLITE_CORE, calls its linked SQLite and has none.
 #include "api_table.hpp"
 
 namespace quorvel {
@@ -25,4 +25,3 @@ std::optional<std::size_t> api_slot_for(const sqlite3_api_routines* api) noexcep
 }
 
 }  // namespace quorvel
-#endif

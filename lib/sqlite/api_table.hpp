@@ -10,12 +10,10 @@
 // (SlotSqlite<N>). A slot is claimed once, with a compare-exchange, and then
 // never changes; nothing is allocated and nothing is torn down.
 //
-// Built with SQLITE_CORE (the static library), the callbacks call the one
-// SQLite the program links, by name (LinkedSqlite).
-//
-// Each policy offers the same static routines, under the names of the API
-// table's members, so that the callbacks (function_callbacks.hpp) are written
-// once for both.
+// SlotSqlite<N> offers the API table's routines as static functions under
+// the names of the table's members, as LinkedSqlite (linked_sqlite.hpp)
+// does for the static library, so that the callbacks
+// (function_callbacks.hpp) are written once for both.
 #pragma once
 
 #include <sqlite3ext.h>
@@ -26,21 +24,6 @@
 
 namespace quorvel {
 
-#ifdef SQLITE_CORE
-
-struct LinkedSqlite {
-    static int value_type(sqlite3_value* v) noexcept { return sqlite3_value_type(v); }
-    static const unsigned char* value_text(sqlite3_value* v) noexcept { return sqlite3_value_text(v); }
-    static void result_null(sqlite3_context* c) noexcept { sqlite3_result_null(c); }
-    static void result_int64(sqlite3_context* c, sqlite3_int64 n) noexcept { sqlite3_result_int64(c, n); }
-    static void result_text(sqlite3_context* c, const char* s, int n, void (*d)(void*)) noexcept {
-        sqlite3_result_text(c, s, n, d);
-    }
-    static void result_error(sqlite3_context* c, const char* s, int n) noexcept { sqlite3_result_error(c, s, n); }
-    static void result_error_nomem(sqlite3_context* c) noexcept { sqlite3_result_error_nomem(c); }
-};
-
-#else
 
 // Eight distinct SQLite libraries in one process is far more than any host
 // carries (two is the case met in practice). A library that finds every
@@ -78,7 +61,5 @@ struct SlotSqlite {
     static void result_error(sqlite3_context* c, const char* s, int n) noexcept { api().result_error(c, s, n); }
     static void result_error_nomem(sqlite3_context* c) noexcept { api().result_error_nomem(c); }
 };
-
-#endif
 
 }  // namespace quorvel

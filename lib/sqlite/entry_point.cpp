@@ -33,7 +33,6 @@
 // because it would replace an object in use (a second load through SELECT
 // load_extension() runs while a statement is active, and SQLite answers
 // SQLITE_BUSY) leaves the first, identical, registration in place.
-#include "api_table.hpp"
 #include "function_callbacks.hpp"
 #include "order/compare_builds.hpp"
 #include "order/dirtraverse.hpp"
@@ -45,7 +44,10 @@
 #include <utility>
 
 #ifdef SQLITE_CORE
+#include "linked_sqlite.hpp"
 #include "quorvel_sqlite_ext.h"  // keeps the public declaration in step
+#else
+#include "api_table.hpp"
 #endif
 
 // The DLL exports its entry points (the .def file names them too); the

@@ -4,15 +4,17 @@
 // one build of the pure compare (order/dirtraverse.hpp). The entry point in
 // entry_point.cpp registers them.
 //
-// Each is a template over the way it reaches SQLite (api_table.hpp): in
+// Each is a template over the way it reaches SQLite: in
 // the loadable module, one instance per API table slot, calling through
-// that slot's table; in the static library, one instance calling the SQLite
-// the program links. Results are set only through SQLite's routines; text
+// that slot's table (SlotSqlite, api_table.hpp); in the static library,
+// one instance calling the SQLite the program links (LinkedSqlite,
+// linked_sqlite.hpp). Results are set only through SQLite's routines; text
 // results are copied by SQLite at once (SQLITE_TRANSIENT).
 #pragma once
 
-#include "api_table.hpp"
 #include "server_path/server_path.hpp"
+
+#include <sqlite3ext.h>
 
 namespace quorvel {
 

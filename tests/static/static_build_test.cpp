@@ -6,6 +6,7 @@
 #define SQLITE_CORE 1
 #include "quorvel_sqlite_ext.h"
 #include "sqlite/function_callbacks.hpp"
+#include "sqlite/linked_sqlite.hpp"
 
 #include <sqlite3.h>
 

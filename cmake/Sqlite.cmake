@@ -7,6 +7,33 @@
 # By default both are the system's (Debian's libsqlite3-dev). With
 # QUORVEL_SQLITE_AMALGAMATION_DIR set, both come from that amalgamation,
 # compiled here as a static library with extension loading enabled.
+#
+# quorvel_sqlite_library(TARGET KIND DIR [DEFINITIONS D...] [OPTIONS O...])
+#   the amalgamation in DIR as a library of KIND (STATIC, SHARED or
+#   OBJECT), thread-safe, without its warnings, with the definitions D and
+#   compile options O; a STATIC or SHARED one with the threads, dl and
+#   math libraries it calls. Every SQLite the tests build is made by it:
+#   this one, the second library of the two-library test (tests/) and the
+#   versions of the matrix (tests/versions).
+function(quorvel_sqlite_library target kind dir)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "DEFINITIONS;OPTIONS")
+  foreach(file sqlite3.c sqlite3.h sqlite3ext.h)
+    if(NOT EXISTS "${dir}/${file}")
+      message(FATAL_ERROR "${dir} has no ${file}")
+    endif()
+  endforeach()
+  add_library(${target} ${kind} "${dir}/sqlite3.c")
+  target_include_directories(${target} SYSTEM PUBLIC "${dir}")
+  target_compile_definitions(${target} PRIVATE SQLITE_THREADSAFE=1 ${arg_DEFINITIONS})
+  target_compile_options(${target} PRIVATE -w ${arg_OPTIONS})
+  if(NOT kind STREQUAL "OBJECT")
+    find_package(Threads REQUIRED)
+    target_link_libraries(${target} PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+    if(NOT WIN32)
+      target_link_libraries(${target} PUBLIC m)
+    endif()
+  endif()
+endfunction()
 
 add_library(quorvel_sqlite_headers INTERFACE)
 add_library(quorvel::sqlite_headers ALIAS quorvel_sqlite_headers)
@@ -21,25 +48,11 @@ if(QUORVEL_WASM)
   endforeach()
   target_include_directories(quorvel_sqlite_headers SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/sqlite-headers)
 elseif(QUORVEL_SQLITE_AMALGAMATION_DIR)
-  foreach(file sqlite3.c sqlite3.h sqlite3ext.h)
-    if(NOT EXISTS "${QUORVEL_SQLITE_AMALGAMATION_DIR}/${file}")
-      message(FATAL_ERROR "${QUORVEL_SQLITE_AMALGAMATION_DIR} has no ${file}")
-    endif()
-  endforeach()
-  target_include_directories(quorvel_sqlite_headers SYSTEM INTERFACE "${QUORVEL_SQLITE_AMALGAMATION_DIR}")
-
   # Built only for what links it (tests, benchmarks), not with the module.
-  add_library(quorvel_sqlite STATIC EXCLUDE_FROM_ALL "${QUORVEL_SQLITE_AMALGAMATION_DIR}/sqlite3.c")
-  target_include_directories(quorvel_sqlite SYSTEM PUBLIC "${QUORVEL_SQLITE_AMALGAMATION_DIR}")
-  target_compile_definitions(quorvel_sqlite PRIVATE
-    SQLITE_THREADSAFE=1 SQLITE_ENABLE_COLUMN_METADATA SQLITE_DQS=0)
-  set_source_files_properties("${QUORVEL_SQLITE_AMALGAMATION_DIR}/sqlite3.c"
-    PROPERTIES COMPILE_OPTIONS "-w")
-  find_package(Threads REQUIRED)
-  target_link_libraries(quorvel_sqlite PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
-  if(NOT WIN32)
-    target_link_libraries(quorvel_sqlite PUBLIC m)
-  endif()
+  quorvel_sqlite_library(quorvel_sqlite STATIC "${QUORVEL_SQLITE_AMALGAMATION_DIR}"
+    DEFINITIONS SQLITE_ENABLE_COLUMN_METADATA SQLITE_DQS=0)
+  set_target_properties(quorvel_sqlite PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  target_include_directories(quorvel_sqlite_headers SYSTEM INTERFACE "${QUORVEL_SQLITE_AMALGAMATION_DIR}")
   add_library(quorvel::sqlite ALIAS quorvel_sqlite)
 else()
   find_package(SQLite3 REQUIRED)

@@ -110,14 +110,14 @@ while IFS=$'\t' read -r build npm module; do
   if [ "$arch" = arm64 ]; then
     # Node.js 22 for arm64 does not start under Debian's arm64 Wine 8.0 in
     # qemu-user (node --version spins past a minute): the package's own DLL
-    # is loaded instead by the C SQL runner of the arm64 suite
+    # is loaded instead by the SQL runner of the arm64 suite
     # (tests/windows_arm64) under that Wine, and must give the same answer.
-    runner=$root/build/$build/tests/windows_arm64/quorvel_c_sql_runner.exe
+    runner=$root/build/$build/tests/windows_arm64/quorvel_sql_runner.exe
     dll=$project/node_modules/quorvel-sqlite-ext/prebuilds/$npm/$module
     echo "SELECT 'the npm package''s $npm DLL', ($query) = '$expected';" >"$project/arm64.sql"
     if [ -f "$runner" ] && "$root/scripts/install-wine-arm64.sh" >/dev/null &&
        "$root/scripts/wine-arm64-run.sh" "$runner" "$dll" "$project/arm64.sql" >"$project/arm64.txt" 2>&1; then
-      ok "Windows arm64: the package's DLL under arm64 Wine (the C SQL runner)"
+      ok "Windows arm64: the package's DLL under arm64 Wine (the SQL runner)"
     else
       failed "Windows arm64: the package's DLL under arm64 Wine: $(tr -d '\r' <"$project/arm64.txt" 2>/dev/null | head -3)"
     fi

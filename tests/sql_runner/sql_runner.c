@@ -1,9 +1,11 @@
-/* quorvel_c_sql_runner [--db FILE] [--load HOW] [--refused] MODULE FILE.sql
+/* quorvel_sql_runner [--db FILE] [--load HOW] [--refused] MODULE FILE.sql
  *
- * The SQL runner (tests/sql_runner/sql_runner.cpp) in C, for Windows arm64,
- * whose tests are C programs (no C++ runtime for that target in Debian):
- * runs FILE.sql (or standard input for "-") on a connection to FILE (default
- * an in-memory database) after loading MODULE; every row must be a label and
+ * Runs a SQL test file on a connection with the module loaded, the way the
+ * sqlite3 shell runs it in the Linux suite, on every target (natively, under
+ * qemu-user and under Wine) and in every SQLite version of the matrix; in C,
+ * so that it builds where there is no C++ runtime (Windows arm64). Runs
+ * FILE.sql (or standard input for "-") on a connection to FILE (default an
+ * in-memory database) after loading MODULE; every row must be a label and
  * the integer 1. Prints "label|value" per row and "N passed, N failed";
  * exits 1 on any other value, any error, or a file without checks.
  *
@@ -23,13 +25,17 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* The whole of IN as a NUL-terminated text, or NULL when out of memory. */
 static char* read_all(FILE* in) {
-    size_t size = 0, capacity = 1 << 16;
+    size_t size = 0, capacity = 1 << 16, n;
     char* text = malloc(capacity);
-    size_t n;
     while (text && (n = fread(text + size, 1, capacity - size - 1, in)) > 0) {
         size += n;
-        if (capacity - size < 2) text = realloc(text, capacity *= 2);
+        if (capacity - size < 2) {
+            char* larger = realloc(text, capacity *= 2);
+            if (!larger) free(text);
+            text = larger;
+        }
     }
     if (text) text[size] = '\0';
     return text;
@@ -52,6 +58,63 @@ static int load(sqlite3* db, const char* how, const char* module, char** message
     }
     *message = sqlite3_mprintf("unknown way to load: %s", how);
     return SQLITE_ERROR;
+}
+
+/* run: the exit status of running SQL after loading MODULE HOW on a
+ * connection to DATABASE (or of the refusal, with REFUSED). */
+static int run(const char* database, const char* how, int refused, const char* module, const char* sql) {
+    sqlite3* db = NULL;
+    if (sqlite3_open(database, &db) != SQLITE_OK) {
+        fprintf(stderr, "cannot open %s: %s\n", database, sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return 2;
+    }
+    sqlite3_enable_load_extension(db, 1);
+    char* message = NULL;
+    int rc = load(db, how, module, &message);
+    if (refused || rc != SQLITE_OK) {
+        int ok = refused && rc != SQLITE_OK;
+        if (refused) {
+            printf("%s refused (%s): %s\n", module, how, message ? message : "");
+            printf("%d passed, %d failed\n", ok, !ok);
+        } else {
+            fprintf(stderr, "cannot load %s (%s): %s\n", module, how, message ? message : "");
+        }
+        sqlite3_free(message);
+        sqlite3_close(db);
+        return ok ? 0 : 1;
+    }
+
+    int checks = 0, failures = 0, status = 0;
+    const char* tail = sql;
+    while (*tail != '\0' && status == 0) {
+        sqlite3_stmt* stmt = NULL;
+        if (sqlite3_prepare_v2(db, tail, -1, &stmt, &tail) != SQLITE_OK) {
+            fprintf(stderr, "error: %s\n", sqlite3_errmsg(db));
+            status = 1;
+            break;
+        }
+        if (stmt == NULL) continue; /* only whitespace or comments */
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const unsigned char* label = sqlite3_column_text(stmt, 0);
+            const unsigned char* value = sqlite3_column_text(stmt, 1);
+            int ok = sqlite3_column_count(stmt) == 2 && sqlite3_column_type(stmt, 1) == SQLITE_INTEGER &&
+                     sqlite3_column_int64(stmt, 1) == 1;
+            printf("%s|%s%s\n", label ? (const char*)label : "", value ? (const char*)value : "",
+                   ok ? "" : "   <-- FAILED");
+            ++checks;
+            if (!ok) ++failures;
+        }
+        if (rc != SQLITE_DONE) {
+            fprintf(stderr, "error: %s\n", sqlite3_errmsg(db));
+            status = 1;
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    if (status != 0) return status;
+    printf("%d passed, %d failed\n", checks - failures, failures);
+    return failures == 0 && checks > 0 ? 0 : 1;
 }
 
 int main(int argc, char** argv) {
@@ -79,52 +142,7 @@ int main(int argc, char** argv) {
     if (in != stdin) fclose(in);
     if (!sql) return 2;
 
-    sqlite3* db = NULL;
-    if (sqlite3_open(database, &db) != SQLITE_OK) {
-        fprintf(stderr, "cannot open %s: %s\n", database, sqlite3_errmsg(db));
-        return 2;
-    }
-    sqlite3_enable_load_extension(db, 1);
-    char* message = NULL;
-    int rc = load(db, how, module, &message);
-    if (refused) {
-        int ok = rc != SQLITE_OK;
-        printf("%s refused (%s): %s\n", module, how, message ? message : "");
-        printf("%d passed, %d failed\n", ok, !ok);
-        return ok ? 0 : 1;
-    }
-    if (rc != SQLITE_OK) {
-        fprintf(stderr, "cannot load %s (%s): %s\n", module, how, message ? message : "");
-        return 1;
-    }
-
-    int checks = 0, failures = 0;
-    const char* tail = sql;
-    while (*tail != '\0') {
-        sqlite3_stmt* stmt = NULL;
-        if (sqlite3_prepare_v2(db, tail, -1, &stmt, &tail) != SQLITE_OK) {
-            fprintf(stderr, "error: %s\n", sqlite3_errmsg(db));
-            return 1;
-        }
-        if (stmt == NULL) continue; /* only whitespace or comments */
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            const unsigned char* label = sqlite3_column_text(stmt, 0);
-            const unsigned char* value = sqlite3_column_text(stmt, 1);
-            int ok = sqlite3_column_count(stmt) == 2 && sqlite3_column_type(stmt, 1) == SQLITE_INTEGER &&
-                     sqlite3_column_int64(stmt, 1) == 1;
-            printf("%s|%s%s\n", label ? (const char*)label : "", value ? (const char*)value : "",
-                   ok ? "" : "   <-- FAILED");
-            ++checks;
-            if (!ok) ++failures;
-        }
-        if (rc != SQLITE_DONE) {
-            fprintf(stderr, "error: %s\n", sqlite3_errmsg(db));
-            return 1;
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
+    int status = run(database, how, refused, module, sql);
     free(sql);
-    printf("%d passed, %d failed\n", checks - failures, failures);
-    return failures == 0 && checks > 0 ? 0 : 1;
+    return status;
 }

@@ -5,8 +5,9 @@
 # of every platform of packaging/platforms.tsv that has an npm folder, under
 # prebuilds/PLATFORM-ARCH/ (packaging/stage.sh stages them), with
 # platforms.js, written from the table, which tells the loader the file of
-# each; the CommonJS and ESM loaders and their types; and the WebAssembly
-# modules (build/wasm: SIMD128 and portable) with their loader under wasm/,
+# each; the CommonJS and ESM loaders and their types (bindings/npm); and the
+# WebAssembly modules (build/wasm: SIMD128 and portable) with their loader
+# (bindings/npm/wasm) under wasm/,
 # the subpath quorvel-sqlite-ext/wasm, and wasm/releases.mjs, written from
 # scripts/wasm-tests.sha256: the releases of @sqlite.org/sqlite-wasm it is
 # tested with, which are also its peer range. Written as
@@ -65,8 +66,9 @@ peer_range=$(printf '%s || ' "${releases[@]}" | sed 's/ || $//')
 
 /usr/bin/python3 "$root/packaging/product.py" render "$here/package.json.in" PROJECT_VERSION="$version" \
   WASM_PEER_RANGE="$peer_range" >"$stage/package.json"
-cp "$here"/index.js "$here"/index.mjs "$here"/index.d.ts "$here"/index.d.mts "$here"/README.md "$root/LICENSE" "$stage/"
-install -D -m 644 -t "$stage/wasm" "$here"/wasm/index.mjs "$here"/wasm/index.d.mts
+bindings=$root/bindings/npm
+cp "$bindings"/index.js "$bindings"/index.mjs "$bindings"/index.d.ts "$bindings"/index.d.mts "$here"/README.md "$root/LICENSE" "$stage/"
+install -D -m 644 -t "$stage/wasm" "$bindings"/wasm/index.mjs "$bindings"/wasm/index.d.mts
 rm -f "$out"/quorvel-sqlite-ext-*.tgz
 (cd "$stage" && npm pack --loglevel=error --pack-destination "$out" >/dev/null)
 ls "$out"/quorvel-sqlite-ext-"$version".tgz

@@ -3,7 +3,8 @@
 #
 # One wheel per platform tag of packaging/platforms.tsv (its wheels column),
 # tagged py3-none-PLATFORM and holding the staged module of that row's build
-# (packaging/stage.sh) in the package quorvel_sqlite_ext, built with
+# (packaging/stage.sh) in the package quorvel_sqlite_ext (its loader in
+# bindings/python), built with
 # Debian's python3-build, setuptools and wheel without a package index. A
 # row's musllinux and manylinux wheels carry the same module: it needs only
 # memchr and strchr from the C library.
@@ -26,9 +27,10 @@ wheel() {
   cp "$here/setup.py" "$here/README.md" "$root/LICENSE" "$stage/"
   /usr/bin/python3 "$root/packaging/product.py" render "$here/pyproject.toml.in" PROJECT_VERSION="$version" MODULE="$3" \
     >"$stage/pyproject.toml"
-  sed -e "s/@PROJECT_VERSION@/$version/" -e "s/@MODULE@/$3/" "$here/quorvel_sqlite_ext/__init__.py" \
+  local package=$root/bindings/python/quorvel_sqlite_ext
+  sed -e "s/@PROJECT_VERSION@/$version/" -e "s/@MODULE@/$3/" "$package/__init__.py" \
     >"$stage/quorvel_sqlite_ext/__init__.py"
-  cp "$here/quorvel_sqlite_ext/__init__.pyi" "$here/quorvel_sqlite_ext/py.typed" "$stage/quorvel_sqlite_ext/"
+  cp "$package/__init__.pyi" "$package/py.typed" "$stage/quorvel_sqlite_ext/"
   install -m 644 "$staged" "$stage/quorvel_sqlite_ext/$3"
   (cd "$stage" && QUORVEL_WHEEL_PLATFORM=$1 /usr/bin/python3 -m build --no-isolation --wheel --outdir "$out" \
     >"$stage.log" 2>&1) || { cat "$stage.log" >&2; exit 1; }

@@ -1,4 +1,5 @@
-# Install rules (make package builds the packages from them).
+# Install rules, which the Windows .zip is made from (make package; the
+# other packages take the staged module and the header directly).
 #
 #   cmake --install build/release --prefix PREFIX
 #     PREFIX/LIBDIR/quorvel_sqlite_ext.so (.dll)   the loadable module

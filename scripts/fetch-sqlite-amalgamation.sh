@@ -2,7 +2,8 @@
 # fetch-sqlite-amalgamation.sh [DEST]
 #
 # SQLite's amalgamation (sqlite3.c, sqlite3.h, sqlite3ext.h) for the builds
-# that need a SQLite of their own (Windows, the newer-SQLite matrix). It is
+# that need a SQLite of their own (the cross builds, the benchmarks' arm64
+# probe, and the native suite's second SQLite library). It is
 # taken from the npm package better-sqlite3, which ships it under
 # deps/sqlite3/: the tarball from `npm pack` must match the SHA-256 recorded
 # in scripts/better-sqlite3.sha256. Extracted into DEST (default

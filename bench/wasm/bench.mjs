@@ -6,7 +6,7 @@
 // playwright-core), as the choice of the SIMD128 module was measured.
 //
 //   node bench/wasm/bench.mjs [--chromium] CORPORA_DIR [RUNS]
-import { copyFileSync, createReadStream, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { copyFileSync, createReadStream, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, extname, join, normalize, sep } from "node:path";
@@ -30,16 +30,19 @@ const modules = {
   simd128: join(root, "build", "wasm", "quorvel_sqlite_ext_simd128.wasm"),
   portable: join(root, "build", "wasm", "quorvel_sqlite_ext.wasm"),
 };
+const sqliteWasmDir = join(root, "build", "third_party", "sqlite-wasm");
+const releases = readFileSync(join(sqliteWasmDir, "versions.txt"), "utf8").trim().split("\n");
 for (const build of ["simd128", "portable"]) {
   mkdirSync(join(stage, build), { recursive: true });
-  copyFileSync(join(root, "packaging", "npm", "wasm", "index.mjs"), join(stage, build, "index.mjs"));
+  copyFileSync(join(root, "bindings", "npm", "wasm", "index.mjs"), join(stage, build, "index.mjs"));
+  // (The package's releases.mjs, which packaging/npm/build-npm.sh writes from the same list.)
+  writeFileSync(join(stage, build, "releases.mjs"), `export const TESTED_RELEASES = ${JSON.stringify(releases)};\n`);
   copyFileSync(modules[build], join(stage, build, "quorvel_sqlite_ext_simd128.wasm"));
   copyFileSync(modules.portable, join(stage, build, "quorvel_sqlite_ext.wasm"));
 }
 copyFileSync(join(root, "bench", "wasm", "measure.mjs"), join(stage, "measure.mjs"));
 
-const sqliteWasmDir = join(root, "build", "third_party", "sqlite-wasm");
-const release = readFileSync(join(sqliteWasmDir, "versions.txt"), "utf8").trim().split("\n").pop();
+const release = releases[releases.length - 1];
 const packageDir = join(sqliteWasmDir, release, "package");
 const manifest = JSON.parse(readFileSync(join(packageDir, "package.json"), "utf8"));
 

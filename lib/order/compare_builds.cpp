@@ -49,10 +49,8 @@ bool cpu_has_avx2() noexcept {
         bool usable = false;
         if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
             const std::uint32_t leaf1_ecx = ecx;
-            // xgetbv is an invalid instruction unless OSXSAVE is set.
-            const std::uint64_t xcr0 = (leaf1_ecx & (1u << 27)) != 0 ? read_xcr0() : 0;
             // __get_cpuid_count fails where the CPU has no leaf 7.
-            if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) usable = avx2_usable(leaf1_ecx, ebx, xcr0);
+            if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) usable = avx2_usable(leaf1_ecx, ebx, read_xcr0);
         }
         answer = usable ? 2 : 1;
         known.store(answer, std::memory_order_relaxed);

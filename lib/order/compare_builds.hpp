@@ -37,18 +37,28 @@ bool cpu_has_sse2() noexcept;
 bool cpu_has_avx2() noexcept;
 #endif
 
-// Whether AVX2 code runs, from what the CPU reports: cpuid leaf 1's ECX
-// (OSXSAVE, bit 27: the operating system has enabled xgetbv; AVX, bit 28,
-// which a hypervisor may mask while leaving AVX2 set), leaf 7's EBX (AVX2,
-// bit 5), and XCR0 as xgetbv reads it (0 where OSXSAVE is off),
-// which must have the SSE and the AVX state (bits 1 and 2) saved by the
-// operating system on a context switch. A CPU with AVX2 under a system
-// that does not save the upper halves of the registers would lose them.
-constexpr bool avx2_usable(std::uint32_t leaf1_ecx, std::uint32_t leaf7_ebx, std::uint64_t xcr0) noexcept {
-    constexpr std::uint32_t osxsave_and_avx = (1u << 27) | (1u << 28), avx2 = 1u << 5;
+// The decision for AVX2, from the words the CPU reports, apart from the
+// instructions that read them (cpu_has_avx2), so that a table of cases
+// tests every combination, those no emulator offers among them.
+//
+// Whether xgetbv may run: cpuid leaf 1's ECX has OSXSAVE (bit 27), set
+// where the operating system has enabled it. Elsewhere it is an invalid
+// instruction, which would kill the process that loads the module; XSAVE
+// (bit 26) says only that the CPU has it.
+constexpr bool xgetbv_runs(std::uint32_t leaf1_ecx) noexcept { return (leaf1_ecx & (1u << 27)) != 0; }
+
+// Whether AVX2 code runs: leaf 1's ECX with OSXSAVE and AVX (bit 28, which a
+// hypervisor may mask while leaving AVX2 set), leaf 7's EBX with AVX2 (bit
+// 5), and XCR0 (read_xcr0(), asked only where xgetbv runs) with the SSE and
+// the AVX state (bits 1 and 2), which the operating system then saves on a
+// context switch: a CPU with AVX2 under a system that does not save the
+// upper halves of the registers would lose them.
+template <class ReadXcr0>
+constexpr bool avx2_usable(std::uint32_t leaf1_ecx, std::uint32_t leaf7_ebx, ReadXcr0 read_xcr0) noexcept {
+    constexpr std::uint32_t avx = 1u << 28, avx2 = 1u << 5;
     constexpr std::uint64_t sse_and_avx_state = 0x6;
-    return (leaf1_ecx & osxsave_and_avx) == osxsave_and_avx && (leaf7_ebx & avx2) != 0 &&
-           (xcr0 & sse_and_avx_state) == sse_and_avx_state;
+    if (!xgetbv_runs(leaf1_ecx) || (leaf1_ecx & avx) == 0 || (leaf7_ebx & avx2) == 0) return false;
+    return (read_xcr0() & sse_and_avx_state) == sse_and_avx_state;
 }
 
 // A build of the compare: its name, its xCompare, and the check of

@@ -52,9 +52,11 @@ TEST_P(ByteScan, PrimitivesMeetTheirContracts) {
 
 // Whether the AVX2 build may run, from cpuid's and xgetbv's answers: the
 // CPU's AVX and AVX2 bits, the operating system's OSXSAVE, and both the SSE
-// and the AVX state in XCR0, or it falls back to SSE2.
+// and the AVX state in XCR0, or it falls back to SSE2; and whether XCR0 is
+// read at all, which only OSXSAVE allows (xgetbv is an invalid instruction
+// without it: the process that loads the module would die).
 TEST(CpuCheck, Avx2NeedsTheCpuBitAndTheSavedRegisters) {
-    constexpr std::uint32_t avx = 1u << 28, osxsave = (1u << 27) | avx, avx2 = 1u << 5;
+    constexpr std::uint32_t xsave = 1u << 26, osxsave = 1u << 27, avx = 1u << 28, avx2 = 1u << 5;
     struct Case {
         std::uint32_t leaf1_ecx, leaf7_ebx;
         std::uint64_t xcr0;
@@ -62,18 +64,26 @@ TEST(CpuCheck, Avx2NeedsTheCpuBitAndTheSavedRegisters) {
         const char* what;
     };
     const Case cases[] = {
-        {osxsave, avx2, 0x7, true, "x87, SSE and AVX state saved"},
-        {osxsave | 0x1, avx2 | 0x8, 0x2e7, true, "other bits set too"},
+        {osxsave | avx, avx2, 0x7, true, "x87, SSE and AVX state saved"},
+        {osxsave | avx | xsave | 0x1, avx2 | 0x8, 0x2e7, true, "other bits set too"},
         {avx, avx2, 0x7, false, "no OSXSAVE: xgetbv's answer does not count"},
-        {osxsave, 0, 0x7, false, "no AVX2 on the CPU"},
-        {osxsave, avx2, 0x3, false, "the upper halves of the registers not saved"},
-        {osxsave, avx2, 0x5, false, "the SSE state not saved"},
-        {osxsave, 1u << 4, 0x7, false, "a neighbouring bit of leaf 7"},
-        {(1u << 26) | avx, avx2, 0x7, false, "XSAVE without OSXSAVE"},
-        {1u << 27, avx2, 0x7, false, "AVX masked (a hypervisor's), AVX2 reported"},
+        {osxsave | avx, 0, 0x7, false, "no AVX2 on the CPU"},
+        {osxsave | avx, avx2, 0x3, false, "the upper halves of the registers not saved"},
+        {osxsave | avx, avx2, 0x5, false, "the SSE state not saved"},
+        {osxsave | avx, 1u << 4, 0x7, false, "a neighbouring bit of leaf 7"},
+        {xsave | avx, avx2, 0x7, false, "XSAVE without OSXSAVE"},
+        {xsave, avx2, 0x7, false, "XSAVE alone"},
+        {osxsave, avx2, 0x7, false, "AVX masked (a hypervisor's), AVX2 reported"},
+        {osxsave | xsave, avx2, 0x7, false, "AVX masked, XSAVE and OSXSAVE set"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(quorvel::avx2_usable(c.leaf1_ecx, c.leaf7_ebx, c.xcr0), c.usable) << c.what;
+        int reads = 0;
+        const auto read_xcr0 = [&]() noexcept {
+            ++reads;
+            return c.xcr0;
+        };
+        EXPECT_EQ(quorvel::avx2_usable(c.leaf1_ecx, c.leaf7_ebx, read_xcr0), c.usable) << c.what;
+        if ((c.leaf1_ecx & osxsave) == 0) EXPECT_EQ(reads, 0) << c.what << ": XCR0 read without OSXSAVE";
     }
 }
 

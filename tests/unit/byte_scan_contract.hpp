@@ -28,7 +28,8 @@ struct Failures {
 };
 
 // The bytes a block of width w is filled with: no '/', no NUL, and bytes
-// that differ from their neighbours so that a shifted read would show.
+// that differ from their neighbours so that a shifted read would show
+// (kEqualBytes puts the other classes among them).
 inline std::string filler(std::size_t n) {
     std::string s(n, 'a');
     for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 23);
@@ -44,6 +45,16 @@ struct BytePair {
 };
 constexpr BytePair kStops[] = {{'a', 'b'}, {'a', '\xe1'}, {'\0', '\x80'}, {'/', '\xaf'}, {'\0', '\0'}, {'\xff', '\0'}};
 constexpr char kNotSlashes[] = {'a', '\xaf', '\0', '.', '0'};
+// Bytes that two names may hold alike, one of each class: '/', a byte with
+// the high bit, 0xff, a control byte, '.', a letter.
+constexpr char kEqualBytes[] = {'/', '\x80', '\xaf', '\xff', '\x01', '.', 'a'};
+
+inline std::string printable(char c) {
+    static const char digits[] = "0123456789abcdef";
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7f) return std::string("'") + c + "'";
+    return std::string("0x") + digits[u >> 4] + digits[u & 0xf];
+}
 
 template <class B>
 std::vector<std::string> failures(const char* build) {
@@ -83,6 +94,26 @@ std::vector<std::string> failures(const char* build) {
         const std::string a = filler(w);
         f.check(B::stops(bytes(a), bytes(a)) == 0, at + "equal blocks without NUL have no stop");
     }
+    // Bytes that agree are no stop, whatever they are ('/' and bytes with
+    // the high bit among them; only a NUL both hold is one): a block that
+    // also stopped at a '/' would send every pair with a '/' in its shared
+    // prefix to the level walk, which answers right, only slower.
+    for (const char c : kEqualBytes) {
+        const std::string same(w, c);
+        f.check(B::stops(bytes(same), bytes(same)) == 0, at + "a block of equal " + printable(c) + " stops");
+        for (std::size_t k = 0; k < w; ++k) {
+            std::string a = filler(w);
+            a[k] = c;
+            f.check(B::stops(bytes(a), bytes(a)) == 0,
+                    at + "an equal " + printable(c) + " at byte " + std::to_string(k) + " stops");
+            std::string x = same, y = same;
+            x[k] = 'a';
+            y[k] = 'b';
+            const auto m = B::stops(bytes(x), bytes(y));
+            f.check(m != 0 && B::lowest(m) == k,
+                    at + "stops among equal " + printable(c) + " not at the difference, byte " + std::to_string(k));
+        }
+    }
 
     // first_stop over values longer than a block: the first stop at every
     // offset, or none (the shorter length n).
@@ -99,6 +130,17 @@ std::vector<std::string> failures(const char* build) {
                 f.check(scan::first_stop<B>(bytes(a), bytes(b), n) == k,
                         at + "first_stop at " + std::to_string(k) + " of " + std::to_string(n));
             }
+        }
+        // Equal '/' before the stop: no earlier stop.
+        const std::string slashes(n, '/');
+        f.check(scan::first_stop<B>(bytes(slashes), bytes(slashes), n) == n,
+                at + "first_stop of equal '/' values of " + std::to_string(n));
+        for (std::size_t k = 1; k < n; ++k) {
+            std::string x = slashes, y = slashes;
+            x[k] = 'a';
+            y[k] = 'b';
+            f.check(scan::first_stop<B>(bytes(x), bytes(y), n) == k,
+                    at + "first_stop at " + std::to_string(k) + " after equal '/' of " + std::to_string(n));
         }
         // The first byte is never looked at.
         std::string a = same, b = same;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # check_dll_exports.sh OBJDUMP MODULE.dll
 #
-# OBJDUMP: the toolchain's GNU objdump, or llvm-objdump for arm64.
+# OBJDUMP: the toolchain's objdump (llvm-objdump; GNU objdump reads the
+# x86 and x64 DLLs too).
 #
 # The Windows DLL must export exactly its two entry points, undecorated (a
 # __stdcall export would read name@12 and SQLite's loader would not find
@@ -19,26 +20,19 @@ objdump=$1 module=$2
 fail=0
 dump=$("$objdump" -p "$module")
 
-# check_aligned_stack_moves BITS BYTES SP REGS MASK: no function moves a
-# BITS-bit register (REGS, a pattern of objdump's register names) with an
-# aligned move to or from an address relative to the stack pointer SP or
-# its frame pointer, unless it aligns its stack itself to BYTES (an and of
-# 0xf...MASK on SP, as clang does where it needs to).
+# check_aligned_stack_moves ARCH: no function moves a vector register with
+# an aligned move to or from the stack unless it aligns its stack itself,
+# as clang does where it needs to (aligned_stack_moves.awk: on x86 the xmm
+# registers, on x64 the ymm and zmm ones).
 check_aligned_stack_moves() {
-  local bits=$1 bytes=$2 sp=$3 regs=$4 mask=$5 aligned
-  aligned=$("$objdump" -d --no-show-raw-insn "$module" | awk -v sp="$sp" -v regs="$regs" -v mask="$mask" '
-    BEGIN { fp = substr(sp, 1, 1) "bp" }
-    /^[0-9a-f]+ <.*>:$/ { fn = $2; next }
-    $0 ~ ("and[lq]?[[:space:]]+\\$0xf+" mask ",%" sp) { realigned[fn] = 1 }
-    /(v?movdqa(32|64)?|v?movap[sd]|v?movnt(dq|ps|pd))[[:space:]]/ && $0 ~ regs &&
-      ($0 ~ ("\\(%" sp "[,)]") || $0 ~ ("\\(%" fp "[,)]")) { hit[fn] = hit[fn] " " $0 }
-    END { for (f in hit) if (!realigned[f]) print f ":" hit[f] }')
+  local aligned
+  aligned=$("$objdump" -d --no-show-raw-insn "$module" | awk -v arch="$1" -f "$(dirname "$0")/aligned_stack_moves.awk")
   if [ -n "$aligned" ]; then
-    echo "FAILED: $bytes-byte-aligned stack access in a function that does not align its stack:" >&2
+    echo "FAILED: aligned vector moves on the stack in a function that does not align its stack:" >&2
     printf '%s\n' "$aligned" >&2
     fail=1
   else
-    echo "aligned $bits-bit stack accesses: none outside a function that aligns its stack"
+    echo "aligned vector moves on the stack ($1): none outside a function that aligns its stack"
   fi
 }
 
@@ -138,7 +132,7 @@ if printf '%s\n' "$dump" | grep -qE 'Magic[[:space:]]+010b'; then  # PE32: 32-bi
   fi
   # 32-bit Windows aligns the stack to 4 bytes only (a caller built by
   # another compiler keeps no more).
-  check_aligned_stack_moves 128 16 esp '%xmm' '[fec]0'
+  check_aligned_stack_moves x86
 fi
 
 if printf '%s\n' "$dump" | grep -qE 'Magic[[:space:]]+020b' &&
@@ -146,7 +140,7 @@ if printf '%s\n' "$dump" | grep -qE 'Magic[[:space:]]+020b' &&
   # The Windows x64 ABI aligns the stack to 16 bytes only, and MinGW g++
   # spills 256-bit registers with aligned moves as if it were aligned to
   # 32, which faults on half the calls.
-  check_aligned_stack_moves 256 32 rsp '%[yz]mm' '[ce]0'
+  check_aligned_stack_moves x64
 fi
 
 if [ $fail -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi

@@ -13,11 +13,13 @@
 #   packaging/platforms.sh build deb              the builds with a .deb, and its arch
 #   packaging/platforms.sh build=release triple   x86_64-linux-gnu
 #
-# Fails, printing nothing, on an unknown column, on a malformed row and on a
-# build that has not been built (no manifest) when one of its facts is asked.
+# Fails, printing nothing, on an unknown column, on a malformed row (a
+# field missing or empty, named by its line and column) and on a build that
+# has not been built (no manifest) when one of its facts is asked.
+# QUORVEL_PLATFORMS_TABLE names another table (the tests' malformed ones).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-table=$here/platforms.tsv
+table=${QUORVEL_PLATFORMS_TABLE:-$here/platforms.tsv}
 builds=$(dirname "$here")/build
 [ $# -gt 0 ] || { echo "usage: $0 [COLUMN=VALUE...] COLUMN..." >&2; exit 2; }
 awk -F'\t' -v OFS='\t' -v args="$(printf '%s\t' "$@")" -v table="$table" -v builds="$builds" '
@@ -42,7 +44,7 @@ awk -F'\t' -v OFS='\t' -v args="$(printf '%s\t' "$@")" -v table="$table" -v buil
   /^#/ || /^[[:space:]]*$/ { next }
   !columns {
     columns = NF
-    for (i = 1; i <= NF; i++) index_of[$i] = i
+    for (i = 1; i <= NF; i++) { index_of[$i] = i; header[i] = $i }
     split("version module processor triple strip file", names, " ")
     for (i in names) is_fact[names[i]] = 1
     n = split(args, arg, "\t") - 1
@@ -56,8 +58,10 @@ awk -F'\t' -v OFS='\t' -v args="$(printf '%s\t' "$@")" -v table="$table" -v buil
     if (!wanted) fail(table ": no column to print")
     next
   }
-  NF != columns { fail(table ": line " NR " has " NF " fields, not " columns) }
+  NF < columns { fail(table ": line " NR " has no " header[NF + 1] " (" NF " fields, not " columns ")") }
+  NF > columns { fail(table ": line " NR " has " NF " fields, not " columns) }
   {
+    for (i = 1; i <= NF; i++) if ($i ~ /^[[:space:]]*$/) fail(table ": line " NR " has an empty " header[i] " (\"-\" for none)")
     # The table'"'"'s own columns first: a build is read only when its row
     # is wanted.
     for (f = 1; f <= filters; f++) if ((filter_col[f] in index_of) && $index_of[filter_col[f]] != filter_val[f]) next

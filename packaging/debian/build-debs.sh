@@ -47,9 +47,10 @@ stage_doc() {
   chmod 644 "$doc/changelog.gz"
 }
 
-# build_deb TREE PACKAGE SECTION DEPENDS SYNOPSIS DESCRIPTION
+# build_deb TREE PACKAGE: the package of the files in TREE, with its control
+# file (control.sh).
 build_deb() {
-  local tree=$1 package=$2 section=$3 depends=$4 synopsis=$5 description=$6
+  local tree=$1 package=$2
   install -d "$tree/DEBIAN"
   (cd "$tree" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$tree/DEBIAN/md5sums"
   # Installed-Size as dpkg-gencontrol counts it, from the files' sizes (each
@@ -58,29 +59,11 @@ build_deb() {
   local size
   size=$(find "$tree" -path "$tree/DEBIAN" -prune -o -mindepth 1 \( -type f -printf '%s\n' -o -type d -printf '1024\n' \) |
     awk '{ kib += int(($1 + 1023) / 1024) } END { print kib }')
-  {
-    echo "Package: $package"
-    echo "Source: $source"
-    echo "Version: $version"
-    echo "Architecture: $arch"
-    echo "Multi-Arch: same"
-    echo "Maintainer: $maintainer"
-    echo "Installed-Size: $size"
-    echo "Depends: $depends"
-    echo "Section: $section"
-    echo "Priority: optional"
-    echo "Description: $synopsis"
-    printf '%s\n' "$description" | sed 's/^$/./; s/^/ /'
-  } >"$tree/DEBIAN/control"
+  "$here/control.sh" "$package" "$version" "$arch" "$maintainer" "$size" >"$tree/DEBIAN/control"
   chmod 644 "$tree/DEBIAN/control" "$tree/DEBIAN/md5sums"
   dpkg-deb --root-owner-group -Zxz --build "$tree" "$out/${package}_${version}_${arch}.deb" >/dev/null
   echo "$out/${package}_${version}_${arch}.deb"
 }
-
-# The texts of packaging/product.json.
-product() { /usr/bin/python3 "$root/packaging/product.py" "$1"; }
-source=$(product debian_source)
-common=$(product description)
 
 # The loadable module.
 runtime=$work/runtime
@@ -97,14 +80,7 @@ grep -q 'see copyright' "$usage" || { echo "USAGE.txt has no license line to poi
 install -d "$runtime/usr/share/lintian/overrides"
 install -m 644 "$here/libsqlite3-mod-quorvel.lintian-overrides" \
   "$runtime/usr/share/lintian/overrides/libsqlite3-mod-quorvel"
-glibc=$(glibc_needed "$libdir/$module")
-build_deb "$runtime" libsqlite3-mod-quorvel libs "libc6 (>= $glibc)" \
-  "$(product debian_synopsis)" \
-  "$common
-
-This package holds the loadable module. The sqlite3 shell loads it with
-the command .load quorvel_sqlite_ext, and SQL with
-SELECT load_extension('quorvel_sqlite_ext')."
+QUORVEL_GLIBC_NEEDED=$(glibc_needed "$libdir/$module") build_deb "$runtime" libsqlite3-mod-quorvel
 
 # The header and the static library, for programs that link SQLite and
 # register the extension with sqlite3_auto_extension().
@@ -116,10 +92,4 @@ install -m 644 "$build/libquorvel_sqlite_ext.a" "$dev/usr/lib/$triplet/libquorve
   --enable-deterministic-archives "$dev/usr/lib/$triplet/libquorvel_sqlite_ext.a"
 install -m 644 "$root/include/quorvel_sqlite_ext.h" "$dev/usr/include/quorvel_sqlite_ext.h"
 stage_doc "$dev" libsqlite3-mod-quorvel-dev
-build_deb "$dev" libsqlite3-mod-quorvel-dev libdevel "libsqlite3-dev" \
-  "$(product debian_dev_synopsis)" \
-  "$common
-
-This package holds the static library libquorvel_sqlite_ext.a and its
-header quorvel_sqlite_ext.h, for programs that link SQLite and register
-the extension with sqlite3_auto_extension() instead of loading it."
+build_deb "$dev" libsqlite3-mod-quorvel-dev

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# module_checks_test.sh CC: tests/check_module_exports.sh, the check of
+# every Linux module's exports and imports, shown small modules it must
+# reject and one it must accept, each built here by CC (the build's C
+# compiler, with lld) as the real one is (no start files, the version
+# script): one that exports a third symbol, one that needs libstdc++, one
+# with a constructor, one that reads the environment, one that calls SQLite
+# by name, one holding two compilers' idents (an object of gcc's beside
+# CC's), and the clean one.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cc=${1:?usage: $0 CC}
+llvm=$(grep -x '[0-9]*' "$root/cmake/llvm.version")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+
+cat >"$work/module.c" <<'C'
+#include <string.h>
+#ifdef EXTRA_EXPORT
+__attribute__((visibility("default"))) int quorvel_helper(void) { return 1; }
+#endif
+#ifdef CONSTRUCTOR
+/* (A volatile read, so that the compiler cannot run it when compiling.) */
+static volatile int source = 1;
+int ready;
+__attribute__((constructor)) static void start(void) { ready = source; }
+#endif
+#ifdef GETENV
+#include <stdlib.h>
+#endif
+#ifdef SQLITE_BY_NAME
+int sqlite3_libversion_number(void);
+#endif
+__attribute__((visibility("default"))) int sqlite3_quorvelsqliteext_init(void* db, char** e, const void* api) {
+    (void)e; (void)api;
+#ifdef GETENV
+    if (getenv("QUORVEL")) return 1;
+#endif
+#ifdef SQLITE_BY_NAME
+    if (sqlite3_libversion_number() < 0) return 1;
+#endif
+    return memchr(db, '/', 1) != 0;
+}
+__attribute__((visibility("default"))) int sqlite3_extension_init(void* db, char** e, const void* api) {
+    return sqlite3_quorvelsqliteext_init(db, e, api);
+}
+C
+# build NAME [FLAG...]: module NAME.so from module.c, as the real one is linked.
+build() {
+  local name=$1
+  shift
+  "$cc" -O2 -fPIC -fvisibility=hidden -shared -nostartfiles --ld-path=ld.lld-$llvm \
+    -Wl,--version-script="$root/lib/sqlite/exports.map" -o "$work/$name.so" "$work/module.c" "$@"
+}
+# expect VERDICT NAME WHAT
+expect() {
+  local verdict=$1 name=$2 what=$3 output status
+  output=$("$root/tests/check_module_exports.sh" "$work/$name.so" llvm-nm-$llvm llvm-readelf-$llvm llvm-objdump-$llvm 2>&1)
+  status=$?
+  if { [ "$verdict" = accepted ] && [ $status -eq 0 ]; } || { [ "$verdict" = rejected ] && [ $status -ne 0 ]; }; then
+    echo "ok    $verdict: $what"; passed=$((passed + 1))
+  else
+    echo "FAIL  not $verdict: $what"; sed 's/^/    /' <<<"$output"; failed=$((failed + 1))
+  fi
+}
+
+build clean && expect accepted clean "the two entry points, memchr from the C library"
+# The version script makes everything local but the two entry points: the
+# third export is one a script that lets it through would show.
+printf '{ global: sqlite3_extension_init; sqlite3_quorvelsqliteext_init; quorvel_helper; local: *; };\n' >"$work/three.map"
+build extra -DEXTRA_EXPORT -Wl,--version-script="$work/three.map" && expect rejected extra "a third export"
+build stdcxx -Wl,--no-as-needed -lstdc++ && expect rejected stdcxx "a module that needs libstdc++"
+build constructor -DCONSTRUCTOR && expect rejected constructor "a constructor, run at load"
+build getenv -DGETENV && expect rejected getenv "a module that reads the environment"
+build by_name -DSQLITE_BY_NAME && expect rejected by_name "a call into SQLite by name, not through the API table"
+if command -v gcc >/dev/null; then
+  echo 'int quorvel_other(int x) { return x + 1; }' >"$work/other.c"
+  gcc -O2 -fPIC -fvisibility=hidden -c "$work/other.c" -o "$work/other.o"
+  build two_compilers "$work/other.o" && expect rejected two_compilers "objects of two compilers"
+fi
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]

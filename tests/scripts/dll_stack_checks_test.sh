@@ -8,7 +8,7 @@
 # alignment first.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-passed=0 failed=0
+. "$root/tests/scripts/check.sh"
 
 # expect VERDICT ARCH WHAT LISTING: the check's verdict on LISTING
 # (rejected: it names the function) is VERDICT.
@@ -69,5 +69,4 @@ x86 accepted "unaligned moves" "$head
 180001001:     	movups	%xmm0, 0x10(%esp)
 180001005:     	movdqu	(%esp), %xmm1"
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish

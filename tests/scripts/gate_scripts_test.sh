@@ -12,14 +12,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-check() {
-  if eval "$2"; then
-    echo "ok    $1"; passed=$((passed + 1))
-  else
-    echo "FAIL  $1"; echo "  status $status; output:"; sed 's/^/    /' <<<"$output"; failed=$((failed + 1))
-  fi
-}
+. "$root/tests/scripts/check.sh"
 
 cat >"$work/list.sha256" <<'LIST'
 7b82a6e616aab6a69f3b5e15d01428ae5bf24cd9cb6ccea4efef91974b8e4b83  sqlite.org-sqlite-wasm-3.49.1-build4.tgz
@@ -66,5 +59,4 @@ check "demo_test.sh: the last line missing fails" '[ $status -ne 0 ]'
 demo "$expected" 1
 check "demo_test.sh: the shell's failure fails" '[ $status -ne 0 ] && grep -q "exited with 1" <<<"$output"'
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish

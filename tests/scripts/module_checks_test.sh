@@ -13,7 +13,7 @@ cc=${1:?usage: $0 CC}
 llvm=$(grep -x '[0-9]*' "$root/cmake/llvm.version")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
+. "$root/tests/scripts/check.sh"
 
 cat >"$work/module.c" <<'C'
 #include <string.h>
@@ -80,5 +80,4 @@ if command -v gcc >/dev/null; then
   build two_compilers "$work/other.o" && expect rejected two_compilers "objects of two compilers"
 fi
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish

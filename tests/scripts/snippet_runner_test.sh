@@ -8,14 +8,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-check() {
-  if eval "$2"; then
-    echo "ok    $1"; passed=$((passed + 1))
-  else
-    echo "FAIL  $1"; echo "  status $status; output:"; sed 's/^/    /' <<<"$output"; failed=$((failed + 1))
-  fi
-}
+. "$root/tests/scripts/check.sh"
 
 fence='```'
 cat >"$work/page.md" <<EOF2
@@ -69,5 +62,4 @@ check "a command in a snippet killed by a signal: the shell's status and the sig
   '[[ "$(at ${lines[4]})" == *"exit status 134: a command in it was killed by signal 6 (aborted); printed:"* ]]'
 check "the summary counts them" 'grep -q "^1 passed, 4 failed$" <<<"$output"'
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish

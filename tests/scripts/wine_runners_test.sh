@@ -11,14 +11,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-check() {
-  if eval "$2"; then
-    echo "ok    $1"; passed=$((passed + 1))
-  else
-    echo "FAIL  $1"; echo "  status $status, runs $(runs); output:"; sed 's/^/    /' <<<"$output"; failed=$((failed + 1))
-  fi
-}
+. "$root/tests/scripts/check.sh"
 
 # The stand-ins: wineserver does nothing; wine logs each run of a program
 # (not wineboot) and, by STUB_MODE, fails Wine's start (its start.exe's
@@ -49,6 +42,7 @@ STUB
 chmod +x "$work/bin/wine" "$work/bin/wineserver"
 export PATH="$work/bin:$PATH" WINEPREFIX=$work/prefix STUB_LOG=$work/log
 runs() { wc -l <"$STUB_LOG" 2>/dev/null || echo 0; }
+on_failure() { echo "  the program ran $(runs) times"; }
 
 # run MODE COMMAND...: output, status
 run() {
@@ -76,5 +70,4 @@ for runner in wine-run wine_start; do
     '[ $status -eq 3 ] && [ "$(runs)" -eq 1 ] && grep -q "FAILED  \] OrderInSql.Sorted" <<<"$output"'
 done
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish

@@ -14,7 +14,7 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import { describe, it } from "node:test";
 
-import { loader, newest, project, releases, sqliteInstance } from "./support.mjs";
+import { loader, newest, project, releases, root, sqliteInstance } from "./support.mjs";
 
 const { loadWasm } = await loader();
 const oldest = releases[0];
@@ -86,6 +86,15 @@ describe("the releases of @sqlite.org/sqlite-wasm it takes", () => {
     const db = new oldestInstance.oo1.DB(":memory:");
     assert.equal(db.selectValue("SELECT server_path_rel('1:/a')"), "/a");
     db.close();
+  });
+
+  it("the package's peer range is the pinned releases, as docs/wasm.md says", () => {
+    const manifest = JSON.parse(readFileSync(join(project, "node_modules", "quorvel-sqlite-ext", "package.json"), "utf8"));
+    const range = releases.join(" || ");
+    assert.equal(manifest.peerDependencies["@sqlite.org/sqlite-wasm"], range);
+    const page = readFileSync(join(root, "docs", "wasm.md"), "utf8").replace(/\s+/g, " ");
+    assert.ok(page.includes("`" + range + "`"), `docs/wasm.md does not give the peer range ${range}`);
+    for (const release of releases) assert.ok(page.includes(release), `docs/wasm.md does not name ${release}`);
   });
 
   it("npm installs the package beside each pinned release and refuses it beside any other", async () => {

@@ -2,7 +2,8 @@
 # instructions.sh [BUILD_DIR] [OPTION...]
 #
 # Instruction counts (callgrind) of the compare alone (each build named, on
-# the comparisons std::sort makes) and of ORDER BY and CREATE INDEX, with
+# the comparisons std::sort makes), with the branches callgrind's branch
+# simulation mispredicts in it, and of ORDER BY and CREATE INDEX, with
 # DIRTRAVERSE against the byte-compare custom collation BYTES (the fair
 # floor) and BINARY, on every set side by side: the generated realistic and
 # adversarial paths (100k each) and each real corpus present
@@ -98,7 +99,7 @@ done
 for set in "${sets[@]}"; do
   for entry in "${compares[@]}" 'bytes=quorvel_bench::bytes_collation*'; do
     # shellcheck disable=SC2086
-    callgrind "cmp_${entry%%=*}_$set" --collect-atstart=no --toggle-collect="${entry#*=}" \
+    callgrind "cmp_${entry%%=*}_$set" --collect-atstart=no --toggle-collect="${entry#*=}" --branch-sim=yes \
       "$probe" compare "${entry%%=*}" ${source[$set]} --pairs "$work/$set.pairs"
   done
   if [ $sql = yes ] && [ "$set" != adversarial ]; then
@@ -127,6 +128,14 @@ collected() {
   fi
   echo "$n"
 }
+# mispredicted NAME: the branches that callgrind's branch simulation
+# mispredicted in a run made with --branch-sim=yes (conditional and
+# indirect: its events Bcm and Bim).
+mispredicted() {
+  awk '/Events    :/ { for (i = 4; i <= NF; i++) name[i] = $i }
+       /Collected :/ { for (i = 4; i <= NF; i++) if (name[i] == "Bcm" || name[i] == "Bim") n += $i }
+       END { print n + 0 }' "$work/$1.err"
+}
 value() { sed -n "s/^$2 //p" "$work/$1.out"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 per() { awk -v a="$1" -v n="$2" 'BEGIN { printf "%.1f", a / n }'; }
@@ -150,6 +159,13 @@ for set in "${sets[@]}"; do
     row "compare alone, per comparison ($name)" "$(per "$dt" "$n")" "$(per "$by" "$n")" "$(ratio "$dt" "$by")" \
       "$target"
     target=""
+  done
+  bm=$(mispredicted "cmp_bytes_$set")
+  for entry in "${compares[@]}"; do
+    name=${entry%%=*}
+    dm=$(mispredicted "cmp_${name}_$set")
+    row "mispredicted branches per comparison ($name)" "$(awk -v a="$dm" -v n="$n" 'BEGIN { printf "%.2f", a / n }')" \
+      "$(awk -v a="$bm" -v n="$n" 'BEGIN { printf "%.2f", a / n }')" "$(ratio "$dm" "$((bm > 0 ? bm : 1))")" ""
   done
   if [ $sql = yes ] && [ "$set" != adversarial ]; then
     for stmt in order index; do

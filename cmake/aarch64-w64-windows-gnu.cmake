@@ -22,6 +22,9 @@ set(QUORVEL_TARGET_TRIPLE aarch64-w64-windows-gnu)
 set(QUORVEL_WINDOWS_TRIPLE ${QUORVEL_TARGET_TRIPLE})
 set(import_root ${CMAKE_BINARY_DIR}/${QUORVEL_WINDOWS_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH ${import_root})
+set(QUORVEL_MODULE_LINKER_FLAGS "-L${import_root}/module")
+set(QUORVEL_SHARED_LINKER_FLAGS "-L${import_root}/module")
+set(QUORVEL_EXE_LINKER_FLAGS "-L${import_root}/lib")
 include(${CMAKE_CURRENT_LIST_DIR}/clang.cmake)
 
 # The C headers: mingw-w64's, which serve every architecture. The C++
@@ -83,8 +86,5 @@ if(NOT EXISTS ${import_root}/module/libmsvcrt.a OR NOT EXISTS ${import_root}/lib
   endforeach()
 endif()
 
-string(APPEND CMAKE_MODULE_LINKER_FLAGS_INIT " -L${import_root}/module")
-string(APPEND CMAKE_SHARED_LINKER_FLAGS_INIT " -L${import_root}/module")
-string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -L${import_root}/lib")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-arm64-run.sh)

@@ -2,7 +2,10 @@
 # release cmake/llvm.version names. The native presets use this file as
 # their toolchain; each cross toolchain file sets CMAKE_SYSTEM_NAME,
 # CMAKE_SYSTEM_PROCESSOR, QUORVEL_TARGET_TRIPLE and CMAKE_FIND_ROOT_PATH
-# (the target's root), then includes it.
+# (the target's root), and the link options of its own,
+# QUORVEL_{EXE,SHARED,MODULE}_LINKER_FLAGS, then includes it. (CMake reads a
+# toolchain file more than once: every setting here is made whole, never
+# appended to.)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/llvm.version QUORVEL_LLVM_VERSION REGEX "^[0-9]+$")
 set(llvm -${QUORVEL_LLVM_VERSION})
 
@@ -22,7 +25,7 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "wasm32")
 else()
   # lld, not the system's ld, for every link.
   foreach(kind EXE SHARED MODULE)
-    string(APPEND CMAKE_${kind}_LINKER_FLAGS_INIT " --ld-path=ld.lld${llvm}")
+    set(CMAKE_${kind}_LINKER_FLAGS_INIT "--ld-path=ld.lld${llvm} ${QUORVEL_${kind}_LINKER_FLAGS}")
   endforeach()
 endif()
 

@@ -76,8 +76,10 @@ clean:
 	rm -rf build dist
 
 # Benchmarks: wall-time ratios (Google Benchmark; then std::sort of the 1M
-# Contents paths, the compares interleaved, median of 9), then instruction
-# counts (callgrind), which are the figures to judge a change by; then the
+# Contents paths, the compares interleaved, median of 9; then CREATE INDEX
+# on 2M of them against the byte-compare collation, with 0 and 4 threads),
+# then instruction counts and mispredicted branches (callgrind), which are
+# the figures to judge a change by; then the
 # WebAssembly rows: each variant's compare counted by wabt's interpreter
 # (bench/wasm/instructions.sh), and CREATE INDEX in @sqlite.org/sqlite-wasm
 # under Node, each side module against BINARY and a JavaScript collation
@@ -91,6 +93,7 @@ bench: build-bench
 	  --corpus usr=$(CORPORA)/usr.paths --corpus node_modules=$(CORPORA)/node_modules.paths \
 	  --corpus contents_1M=$(CORPORA)/contents_1M.paths
 	[ ! -s $(CORPORA)/contents_1M.paths ] || build/bench/bench/quorvel_bench median $(CORPORA)/contents_1M.paths 9
+	[ ! -s $(CORPORA)/contents_2M.paths ] || build/bench/bench/quorvel_bench create-index $(CORPORA)/contents_2M.paths 7
 	bench/instructions.sh build/bench --corpora $(CORPORA)
 	$(MAKE) --no-print-directory build-wasm
 	bench/wasm/instructions.sh

@@ -79,11 +79,13 @@ inline void exec(sqlite3* db, const std::string& sql) {
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) die(db, sql.c_str());
 }
 
-// An in-memory connection with the module loaded (from QUORVEL_BENCH_MODULE)
-// and the collation BYTES, and a table t(p) holding the values.
-inline sqlite3* open_with_table(const std::vector<std::string>& values, const char* table = "t") {
+// A connection (in memory, or to the database FILE) with the module loaded
+// (from QUORVEL_BENCH_MODULE) and the collation BYTES, and a table t(p)
+// holding the values.
+inline sqlite3* open_with_table(const std::vector<std::string>& values, const char* table = "t",
+                                const char* file = ":memory:") {
     sqlite3* db = nullptr;
-    if (sqlite3_open(":memory:", &db) != SQLITE_OK) die(db, "open");
+    if (sqlite3_open(file, &db) != SQLITE_OK) die(db, "open");
     sqlite3_enable_load_extension(db, 1);
     char* error = nullptr;
     if (sqlite3_load_extension(db, QUORVEL_BENCH_MODULE, nullptr, &error) != SQLITE_OK) {

@@ -9,6 +9,7 @@
 #                        in the walk's order (names holding a newline left out)
 #   contents_300k.paths  Debian's archive file list, from the Contents index
 #   contents_1M.paths    that `apt-file update` fetches (this architecture's
+#   contents_2M.paths
 #                        and "all"), made absolute, byte-sorted and deduped;
 #                        every (total / N)-th path, evenly spaced, then
 #                        shuffled with a fixed seed: in byte order the input
@@ -74,7 +75,7 @@ sample() {
   mv "$3.tmp" "$3"
 }
 
-if [ ! -s "$dir/contents_300k.paths" ] || [ ! -s "$dir/contents_1M.paths" ]; then
+if [ ! -s "$dir/contents_300k.paths" ] || [ ! -s "$dir/contents_1M.paths" ] || [ ! -s "$dir/contents_2M.paths" ]; then
   if [ -z "$(contents_index)" ]; then
     if command -v apt-file >/dev/null; then
       sudo=""
@@ -95,11 +96,12 @@ if [ ! -s "$dir/contents_300k.paths" ] || [ ! -s "$dir/contents_1M.paths" ]; the
       sed -E 's/[[:space:]]+[^[:space:]]+$//; s|^|/|' | LC_ALL=C sort -u >"$tmp/contents"
     sample 300000 "$tmp/contents" "$dir/contents_300k.paths"
     sample 1000000 "$tmp/contents" "$dir/contents_1M.paths"
+    sample 2000000 "$tmp/contents" "$dir/contents_2M.paths"
     {
       echo "paths (deduped): $(wc -l <"$tmp/contents")"
       for file in "${index[@]}"; do echo "$(date -u -r "$file" +%Y-%m-%dT%H:%MZ) $file"; done
     } >"$dir/contents.source"
-    echo "corpora: contents_300k.paths and contents_1M.paths, sampled from $(wc -l <"$tmp/contents") paths"
+    echo "corpora: contents_300k.paths, contents_1M.paths and contents_2M.paths, sampled from $(wc -l <"$tmp/contents") paths"
   fi
 fi
 

@@ -16,6 +16,12 @@
 // Each benchmark is registered once per round, the pairs alternating, and
 // the fastest round counts. Run through `make bench`.
 //
+//   quorvel_bench create-index FILE [RUNS]
+//       CREATE INDEX on the corpus FILE (at least 2M real paths are what
+//       users meet) in a database file, with DIRTRAVERSE and with the
+//       byte-compare collation BYTES alternating, RUNS times each (default
+//       7) with PRAGMA threads = 0 and again with 4; the median and the
+//       minimum of each, and their ratios.
 //   quorvel_bench median FILE [RUNS] [COMPARE...]
 //       std::sort of the corpus FILE through each compare (dirtraverse,
 //       portable, sse2, bytes; default dirtraverse bytes), RUNS times
@@ -26,8 +32,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -287,12 +296,64 @@ int median_mode(int argc, char** argv) {
     return 0;
 }
 
+// quorvel_bench create-index FILE [RUNS]: see the top of the file.
+int create_index_mode(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s create-index FILE [RUNS]\n", argv[0]);
+        return 2;
+    }
+    const std::vector<std::string> paths = read_corpus(argv[2]);
+    const int runs = argc > 3 ? std::stoi(argv[3]) : 7;
+    if (runs < 3) {
+        std::fprintf(stderr, "at least 3 runs\n");
+        return 2;
+    }
+    // A database file, on tmpfs where the machine has one: the index is
+    // written as a real one is, without a disk's time in the figures.
+    const char* shm = "/dev/shm";
+    std::string dir = (access(shm, W_OK) == 0 ? std::string(shm) : std::filesystem::temp_directory_path().string()) +
+                      "/quorvel_bench_XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string file = dir + "/paths.db";
+    sqlite3* db = open_with_table(paths, "t", file.c_str());
+    std::printf("CREATE INDEX on %zu paths (%s) in a database file in %s, %d runs a setting, DIRTRAVERSE and "
+                "BYTES alternating, milliseconds:\n\n", paths.size(), argv[2], dir.c_str(), runs);
+    const char* collations[] = {"DIRTRAVERSE", "BYTES"};
+    for (const int threads : {0, 4}) {
+        exec(db, "PRAGMA threads = " + std::to_string(threads));
+        std::vector<double> ms[2];
+        for (int run = 0; run < runs; ++run) {
+            for (int k = 0; k < 2; ++k) {
+                const int c = run % 2 == 0 ? k : 1 - k;
+                const auto start = std::chrono::steady_clock::now();
+                exec(db, std::string("CREATE INDEX i ON t(p COLLATE ") + collations[c] + ")");
+                const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+                exec(db, "DROP INDEX i");
+                ms[c].push_back(took.count());
+            }
+        }
+        const double dt_median = median(ms[0]), bytes_median = median(ms[1]);
+        const double dt_min = *std::min_element(ms[0].begin(), ms[0].end());
+        const double bytes_min = *std::min_element(ms[1].begin(), ms[1].end());
+        std::printf("threads=%d: DIRTRAVERSE median %.1f min %.1f, BYTES median %.1f min %.1f; "
+                    "DIRTRAVERSE / BYTES: median %.3f, min %.3f\n",
+                    threads, dt_median, dt_min, bytes_median, bytes_min, dt_median / bytes_median, dt_min / bytes_min);
+    }
+    sqlite3_close(db);
+    std::filesystem::remove_all(dir);
+    return 0;
+}
+
 }  // namespace
 }  // namespace quorvel_bench
 
 int main(int argc, char** argv) {
     using namespace quorvel_bench;
     if (argc >= 2 && std::string_view(argv[1]) == "median") return median_mode(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "create-index") return create_index_mode(argc, argv);
     benchmark::Initialize(&argc, argv);
     std::vector<std::string> sets = {"realistic_10k", "realistic_100k", "realistic_1M", "adversarial_100k"};
     for (int i = 1; i < argc; ++i) {

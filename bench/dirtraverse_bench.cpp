@@ -319,6 +319,9 @@ int create_index_mode(int argc, char** argv) {
     }
     const std::string file = dir + "/paths.db";
     sqlite3* db = open_with_table(paths, "t", file.c_str());
+    // SQLite's default cache, as users have it: the sorter then sorts in
+    // pieces, which worker threads sort and merge where threads > 0.
+    exec(db, "PRAGMA cache_size = -2000");
     std::printf("CREATE INDEX on %zu paths (%s) in a database file in %s, %d runs a setting, DIRTRAVERSE and "
                 "BYTES alternating, milliseconds:\n\n", paths.size(), argv[2], dir.c_str(), runs);
     const char* collations[] = {"DIRTRAVERSE", "BYTES"};

@@ -272,6 +272,7 @@ test-package: package
 	@scripts/install-node-client.sh typescript
 	scripts/fetch-node22.sh
 	for build in $$(packaging/platforms.sh build deb | cut -f1); do tests/packages/check_deb_package.sh $$build || exit 1; done
+	tests/packages/check_deb_package_rejects.sh release
 	for build in $$(packaging/platforms.sh build zip | cut -f1); do tests/packages/check_zip_package.sh $$build || exit 1; done
 	tests/packages/check_npm_package.sh build/packages/quorvel-sqlite-ext-*.tgz
 	@scripts/install-npm-hosts.sh

@@ -275,6 +275,7 @@ test-package: package
 	tests/packages/check_deb_package_rejects.sh release
 	for build in $$(packaging/platforms.sh build zip | cut -f1); do tests/packages/check_zip_package.sh $$build || exit 1; done
 	tests/packages/check_npm_package.sh build/packages/quorvel-sqlite-ext-*.tgz
+	tests/packages/check_npm_package_rejects.sh build/packages/quorvel-sqlite-ext-*.tgz
 	@scripts/install-npm-hosts.sh
 	tests/js_hosts/check_npm_load.sh build/packages/quorvel-sqlite-ext-*.tgz
 	tests/packages/check_python_wheels.sh build/packages

@@ -138,7 +138,8 @@ mispredicted() {
 }
 value() { sed -n "s/^$2 //p" "$work/$1.out"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-per() { awk -v a="$1" -v n="$2" 'BEGIN { printf "%.1f", a / n }'; }
+# per A N [DECIMALS]: A / N, with DECIMALS (default 1) decimals.
+per() { awk -v a="$1" -v n="$2" -v d="${3:-1}" 'BEGIN { printf "%.*f", d, a / n }'; }
 row() { printf '| %-50s | %15s | %15s | %6s | %-7s |\n' "$@"; }
 
 for set in "${sets[@]}"; do
@@ -164,8 +165,8 @@ for set in "${sets[@]}"; do
   for entry in "${compares[@]}"; do
     name=${entry%%=*}
     dm=$(mispredicted "cmp_${name}_$set")
-    row "mispredicted branches per comparison ($name)" "$(awk -v a="$dm" -v n="$n" 'BEGIN { printf "%.2f", a / n }')" \
-      "$(awk -v a="$bm" -v n="$n" 'BEGIN { printf "%.2f", a / n }')" "$(ratio "$dm" "$((bm > 0 ? bm : 1))")" ""
+    row "mispredicted branches per comparison ($name)" "$(per "$dm" "$n" 2)" "$(per "$bm" "$n" 2)" \
+      "$(ratio "$dm" "$bm")" ""
   done
   if [ $sql = yes ] && [ "$set" != adversarial ]; then
     for stmt in order index; do

@@ -32,12 +32,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/clang.cmake)
 # bit, optional, utility: none needs a library) from the libstdc++ of
 # Debian's MinGW-w64 for x86-64, the same LLP64 Windows.
 set(mingw_headers /usr/share/mingw-w64/include)
-file(GLOB gcc_dir LIST_DIRECTORIES true /usr/lib/gcc/x86_64-w64-mingw32/*-posix)
-if(NOT gcc_dir)
-  message(FATAL_ERROR "no /usr/lib/gcc/x86_64-w64-mingw32/*-posix (scripts/install-deps.sh windows-arm64)")
-endif()
-list(GET gcc_dir -1 gcc_dir)
-set(libstdcxx_headers ${gcc_dir}/include/c++)
+set(QUORVEL_MINGW_GCC_TRIPLE x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-gcc-dir.cmake)
+set(libstdcxx_headers ${QUORVEL_MINGW_GCC_DIR}/include/c++)
 # msvcrt.dll's own printf family (no MinGW-w64 replacements: no libmingwex).
 set(CMAKE_C_FLAGS_INIT "-isystem ${mingw_headers} -D__USE_MINGW_ANSI_STDIO=0")
 set(CMAKE_CXX_FLAGS_INIT "-isystem ${libstdcxx_headers} -isystem ${libstdcxx_headers}/x86_64-w64-mingw32 \
@@ -85,6 +82,5 @@ if(NOT EXISTS ${import_root}/module/libmsvcrt.a OR NOT EXISTS ${import_root}/lib
     quorvel_arm64_import_library(${import_root}/lib ${dll} "${functions}")
   endforeach()
 endif()
-
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-arm64-run.sh)

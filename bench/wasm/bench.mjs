@@ -6,7 +6,8 @@
 // playwright-core), as the choice of the SIMD128 module was measured.
 //
 //   node bench/wasm/bench.mjs [--chromium] CORPORA_DIR [RUNS]
-import { copyFileSync, createReadStream, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { copyFileSync, createReadStream, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, extname, join, normalize, sep } from "node:path";
@@ -35,8 +36,8 @@ const releases = readFileSync(join(sqliteWasmDir, "versions.txt"), "utf8").trim(
 for (const build of ["simd128", "portable"]) {
   mkdirSync(join(stage, build), { recursive: true });
   copyFileSync(join(root, "bindings", "npm", "wasm", "index.mjs"), join(stage, build, "index.mjs"));
-  // (The package's releases.mjs, which packaging/npm/build-npm.sh writes from the same list.)
-  writeFileSync(join(stage, build, "releases.mjs"), `export const TESTED_RELEASES = ${JSON.stringify(releases)};\n`);
+  // The package's releases.mjs beside it.
+  execFileSync(join(root, "packaging", "npm", "wasm-releases.sh"), [join(stage, build)]);
   copyFileSync(modules[build], join(stage, build, "quorvel_sqlite_ext_simd128.wasm"));
   copyFileSync(modules.portable, join(stage, build, "quorvel_sqlite_ext.wasm"));
 }

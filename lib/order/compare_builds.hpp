@@ -12,8 +12,8 @@
 
 #include "compare_build_list.hpp"
 
-#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace quorvel {
 
@@ -21,10 +21,6 @@ namespace quorvel {
     int dirtraverse_collation_##name(void*, int len_a, const void* a, int len_b, const void* b) noexcept;
 QUORVEL_COMPARE_BUILDS(QUORVEL_DECLARE_COMPARE_BUILD)
 #undef QUORVEL_DECLARE_COMPARE_BUILD
-
-// The portable build, which every target has: the one a test build of the
-// module registers whatever the CPU.
-int dirtraverse_collation_portable(void*, int len_a, const void* a, int len_b, const void* b) noexcept;
 
 // The CPU checks of the builds that not every CPU of the target runs,
 // asked once each (compare_builds.cpp).
@@ -78,8 +74,7 @@ inline constexpr CompareBuild kCompareBuilds[] = {
     QUORVEL_COMPARE_BUILDS(QUORVEL_COMPARE_BUILD_ENTRY)
 #undef QUORVEL_COMPARE_BUILD_ENTRY
 };
-inline constexpr std::size_t kCompareBuildCount = sizeof kCompareBuilds / sizeof kCompareBuilds[0];
-static_assert(kCompareBuilds[kCompareBuildCount - 1].cpu_check == nullptr,
+static_assert(kCompareBuilds[std::size(kCompareBuilds) - 1].cpu_check == nullptr,
               "the last build of a target must run on every CPU of it");
 
 // The xCompare for the CPU this runs on: the first build in kCompareBuilds

@@ -24,7 +24,6 @@
 
 namespace quorvel {
 
-
 // Eight distinct SQLite libraries in one process is far more than any host
 // carries (two is the case met in practice). A library that finds every
 // slot taken gets the collation, which calls nothing, and not the functions:

@@ -8,9 +8,9 @@
 # each; the CommonJS and ESM loaders and their types (bindings/npm); and the
 # WebAssembly modules (build/wasm: SIMD128 and portable) with their loader
 # (bindings/npm/wasm) under wasm/,
-# the subpath quorvel-sqlite-ext/wasm, and wasm/releases.mjs, written from
-# scripts/wasm-tests.sha256: the releases of @sqlite.org/sqlite-wasm it is
-# tested with, which are also its peer range. Written as
+# the subpath quorvel-sqlite-ext/wasm, and wasm/releases.mjs
+# (wasm-releases.sh): the releases of @sqlite.org/sqlite-wasm it is tested
+# with, which are also its peer range. Written as
 # OUT_DIR/quorvel-sqlite-ext-VERSION.tgz by `npm pack`. With BUILD arguments
 # (builds of the table, or wasm), only those builds' modules, for tests
 # that need no other (`make test-hosts` takes release alone).
@@ -53,16 +53,9 @@ done
   printf 'module.exports = {\n%s};\n' "$mapping"
 } >"$stage/platforms.js"
 
-# The tested releases of @sqlite.org/sqlite-wasm, oldest first: the
-# loader's oldest, and the peer range, each release by its exact version.
-mapfile -t releases < <("$root/scripts/pinned.sh" "$root/scripts/wasm-tests.sha256" @sqlite.org/sqlite-wasm)
-mkdir -p "$stage/wasm"
-{
-  echo "// The releases of @sqlite.org/sqlite-wasm this package is tested with, oldest"
-  echo "// first, written from the project's list when the package was built."
-  printf 'export const TESTED_RELEASES = [%s];\n' "$(printf '"%s", ' "${releases[@]}" | sed 's/, $//')"
-} >"$stage/wasm/releases.mjs"
-peer_range=$(printf '%s || ' "${releases[@]}" | sed 's/ || $//')
+# The tested releases of @sqlite.org/sqlite-wasm, beside the loader, and
+# the peer range of exactly those.
+peer_range=$("$here/wasm-releases.sh" "$stage/wasm")
 
 /usr/bin/python3 "$root/packaging/product.py" render "$here/package.json.in" PROJECT_VERSION="$version" \
   WASM_PEER_RANGE="$peer_range" >"$stage/package.json"

@@ -38,11 +38,7 @@ variant() {
   printf 'build\tnpm\twheels\tdeb\tzip\ndeb-rejects-%s\t-\t-\t%s\t-\n' "$name" "$arch" >"$work/$name.tsv"
 }
 # expect VERDICT NAME WHAT
-expect() {
-  output=$(QUORVEL_PLATFORMS_TABLE=$work/$2.tsv "$here/check_deb_package.sh" "deb-rejects-$2" 2>&1)
-  status=$?
-  if [ "$1" = accepted ]; then check "accepted: $3" '[ $status -eq 0 ]'; else check "rejected: $3" '[ $status -ne 0 ]'; fi
-}
+expect() { verdict "$1" "$3" env QUORVEL_PLATFORMS_TABLE="$work/$2.tsv" "$here/check_deb_package.sh" "deb-rejects-$2"; }
 
 variant good true
 expect accepted good "$build's own packages"

@@ -23,11 +23,7 @@ variant() {
   tar -czf "$dir/$(basename "$tarball")" -C "$dir/tree" package
   rm -rf "$dir/tree"
 }
-expect() {
-  output=$("$here/check_npm_package.sh" "$work/$2/$(basename "$tarball")" 2>&1)
-  status=$?
-  if [ "$1" = accepted ]; then check "accepted: $3" '[ $status -eq 0 ]'; else check "rejected: $3" '[ $status -ne 0 ]'; fi
-}
+expect() { verdict "$1" "$3" "$here/check_npm_package.sh" "$work/$2/$(basename "$tarball")"; }
 
 variant good true
 expect accepted good "the package repacked"

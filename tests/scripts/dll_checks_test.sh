@@ -60,11 +60,7 @@ build() {
     -L"$gcc_dir" "${seh[@]}" "$@" >"$work/$name.log" 2>&1 || { echo "cannot build $name.dll:"; cat "$work/$name.log"; exit 2; }
 }
 own_start=(-nostdlib -Wl,--entry,$entry -lmsvcrt)
-expect() {
-  output=$("$root/tests/check_dll_exports.sh" "$objdump" "$work/$2.dll" 2>&1)
-  status=$?
-  if [ "$1" = accepted ]; then check "accepted: $3" '[ $status -eq 0 ]'; else check "rejected: $3" '[ $status -ne 0 ]'; fi
-}
+expect() { verdict "$1" "$3" "$root/tests/check_dll_exports.sh" "$objdump" "$work/$2.dll"; }
 
 build clean two.def "${own_start[@]}" && expect accepted clean "two exports, memchr from msvcrt.dll, its own entry point"
 build three three.def "${own_start[@]}" && expect rejected three "a third export"

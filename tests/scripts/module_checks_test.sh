@@ -55,14 +55,7 @@ build() {
 }
 # expect VERDICT NAME WHAT
 expect() {
-  local verdict=$1 name=$2 what=$3 output status
-  output=$("$root/tests/check_module_exports.sh" "$work/$name.so" llvm-nm-$llvm llvm-readelf-$llvm llvm-objdump-$llvm 2>&1)
-  status=$?
-  if { [ "$verdict" = accepted ] && [ $status -eq 0 ]; } || { [ "$verdict" = rejected ] && [ $status -ne 0 ]; }; then
-    echo "ok    $verdict: $what"; passed=$((passed + 1))
-  else
-    echo "FAIL  not $verdict: $what"; sed 's/^/    /' <<<"$output"; failed=$((failed + 1))
-  fi
+  verdict "$1" "$3" "$root/tests/check_module_exports.sh" "$work/$2.so" llvm-nm-$llvm llvm-readelf-$llvm llvm-objdump-$llvm
 }
 
 build clean && expect accepted clean "the two entry points, memchr from the C library"

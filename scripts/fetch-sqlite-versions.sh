@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# fetch-sqlite-versions.sh [DEST]
+# fetch-sqlite-versions.sh [DEST] | --matrix
 #
 # The SQLite versions that make test-sqlite-versions builds, from 3.7.17 to
 # the newest in the npm registry, each as DEST/VERSION/ with sqlite3.c,
@@ -11,15 +11,31 @@
 # scripts/sqlite-versions.sha256 before anything is taken from it. DEST
 # defaults to build/third_party/sqlite-versions; never committed;
 # idempotent; the downloads run in parallel.
+#
+# The matrix is scripts/sqlite-versions.sha256 (QUORVEL_SQLITE_VERSIONS_LIST
+# names another): a line a version, the tarball's SHA-256 and file name as
+# sha256sum writes them, then the SQLite version it holds and where the
+# sources are in it:
+#   SHA256  NAME-VERSION.tgz  SQLITE_VERSION  PATH
+# `fetch-sqlite-versions.sh --matrix` prints it as "SQLITE_VERSION NAME
+# VERSION PATH" lines and fetches nothing. A line of another form fails
+# before anything is fetched, naming the line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+checksums=${QUORVEL_SQLITE_VERSIONS_LIST:-scripts/sqlite-versions.sha256}
+matrix=$(awk '
+  NF != 4 || $2 !~ /^[A-Za-z0-9._-]+-[0-9][^-]*\.tgz$/ {
+    printf "%s: line %d is not \"SHA256  NAME-VERSION.tgz  SQLITE_VERSION  PATH\"\n", FILENAME, NR > "/dev/stderr"
+    exit 1
+  }
+  { name = $2; sub(/-[0-9][^-]*\.tgz$/, "", name)
+    version = substr($2, length(name) + 2); sub(/\.tgz$/, "", version)
+    print $3, name, version, $4 }' "$checksums")
+if [ "${1:-}" = --matrix ]; then
+  printf '%s\n' "$matrix"
+  exit 0
+fi
 dest=${1:-build/third_party/sqlite-versions}
-
-# The matrix is scripts/sqlite-versions.sha256: a line a version, the
-# tarball's SHA-256 and file name as sha256sum writes them, then the SQLite
-# version it holds and where the sources are in it:
-#   SHA256  NAME-VERSION.tgz  SQLITE_VERSION  PATH
-checksums=scripts/sqlite-versions.sha256
 command -v npm >/dev/null || scripts/install-deps.sh clients
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -53,16 +69,11 @@ fetch() {
 }
 
 pids=()
-while read -r _ file sqlite sources; do
-  [ -n "$sources" ] || { echo "$checksums: no SQLite version and sources for $file" >&2; exit 1; }
-  # NAME-VERSION.tgz, the version being what follows the last "-" before a digit.
-  name=$(sed 's/-[0-9][^-]*\.tgz$//' <<<"$file")
-  version=${file#"$name"-}
-  version=${version%.tgz}
+while read -r sqlite name version sources; do
   [ -f "$dest/$sqlite/.verified" ] && continue
   fetch "$sqlite" "$name" "$version" "$sources" </dev/null &
   pids+=($!)
-done <"$checksums"
+done <<<"$matrix"
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 exit $status

@@ -5,6 +5,8 @@
 #                        the list's order; none for a name that is only a
 #                        prefix of a pinned one's, or not a .tgz; a failure
 #                        when none is pinned
+#   scripts/fetch-sqlite-versions.sh  the matrix read from its list, and a
+#                        malformed line refused before anything is fetched
 #   tests/examples/demo_test.sh  with a stand-in sqlite3 shell: the demo's
 #                        exact output passes; a line changed, a line
 #                        missing, or the shell's failure fails
@@ -35,6 +37,20 @@ pinned typescript
 check "pinned.sh: only .tgz tarballs count" '[ $status -ne 0 ]'
 pinned better-sqlite3
 check "pinned.sh: a name not pinned fails and says so" '[ $status -ne 0 ] && grep -q "pins no better-sqlite3" <<<"$output"'
+
+# The SQLite matrix of fetch-sqlite-versions.sh, read from its list.
+matrix() {
+  printf '%s\n' "$@" >"$work/versions.sha256"
+  output=$(QUORVEL_SQLITE_VERSIONS_LIST=$work/versions.sha256 "$root/scripts/fetch-sqlite-versions.sh" --matrix 2>&1)
+  status=$?
+}
+matrix "0253e6  sqlite3-2.1.19.tgz  3.7.17  deps/sqlite-autoconf-3071700.tar.gz" "4048  better-sqlite3-13.2.0.tgz  3.54.1  deps/sqlite3"
+check "fetch-sqlite-versions.sh: the matrix, each package's name and version apart" \
+  '[ $status -eq 0 ] && [ "$output" = "$(printf "3.7.17 sqlite3 2.1.19 deps/sqlite-autoconf-3071700.tar.gz\n3.54.1 better-sqlite3 13.2.0 deps/sqlite3")" ]'
+matrix "0253e6  sqlite3-2.1.19.tgz  3.7.17  deps/x.tar.gz" "4048  better-sqlite3-13.2.0.tgz  3.54.1"
+check "fetch-sqlite-versions.sh: a line without its sources fails, naming it" '[ $status -ne 0 ] && grep -q "line 2 is not" <<<"$output"'
+matrix "0253e6  sqlite3.tgz  3.7.17  deps/x.tar.gz"
+check "fetch-sqlite-versions.sh: a tarball without a version fails" '[ $status -ne 0 ] && grep -q "line 1 is not" <<<"$output"'
 
 # The stand-in shell prints $STUB_OUTPUT and exits with $STUB_STATUS.
 cat >"$work/sqlite3" <<'STUB'

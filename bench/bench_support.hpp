@@ -80,16 +80,16 @@ inline void exec(sqlite3* db, const std::string& sql) {
 }
 
 // A connection (in memory, or to the database FILE) with the module loaded
-// (from QUORVEL_BENCH_MODULE) and the collation BYTES, and a table t(p)
-// holding the values.
+// (MODULE, default the one built here: QUORVEL_BENCH_MODULE) and the
+// collation BYTES, and a table t(p) holding the values.
 inline sqlite3* open_with_table(const std::vector<std::string>& values, const char* table = "t",
-                                const char* file = ":memory:") {
+                                const char* file = ":memory:", const char* module = QUORVEL_BENCH_MODULE) {
     sqlite3* db = nullptr;
     if (sqlite3_open(file, &db) != SQLITE_OK) die(db, "open");
     sqlite3_enable_load_extension(db, 1);
     char* error = nullptr;
-    if (sqlite3_load_extension(db, QUORVEL_BENCH_MODULE, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "load %s: %s\n", QUORVEL_BENCH_MODULE, error ? error : "");
+    if (sqlite3_load_extension(db, module, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "load %s: %s\n", module, error ? error : "");
         std::exit(1);
     }
     sqlite3_create_collation(db, "BYTES", SQLITE_UTF8, nullptr, bytes_collation);

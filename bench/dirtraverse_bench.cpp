@@ -16,12 +16,13 @@
 // Each benchmark is registered once per round, the pairs alternating, and
 // the fastest round counts. Run through `make bench`.
 //
-//   quorvel_bench create-index FILE [RUNS]
+//   quorvel_bench create-index FILE [RUNS [MODULE]]
 //       CREATE INDEX on the corpus FILE (at least 2M real paths are what
 //       users meet) in a database file, with DIRTRAVERSE and with the
 //       byte-compare collation BYTES alternating, RUNS times each (default
 //       7) with PRAGMA threads = 0 and again with 4; the median and the
-//       minimum of each, and their ratios.
+//       minimum of each, and their ratios. MODULE: another build of the
+//       module (the tests' one that registers the portable compare).
 //   quorvel_bench median FILE [RUNS] [COMPARE...]
 //       std::sort of the corpus FILE through each compare (dirtraverse,
 //       portable, sse2, bytes; default dirtraverse bytes), RUNS times
@@ -299,7 +300,7 @@ int median_mode(int argc, char** argv) {
 // quorvel_bench create-index FILE [RUNS]: see the top of the file.
 int create_index_mode(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s create-index FILE [RUNS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s create-index FILE [RUNS [MODULE]]\n", argv[0]);
         return 2;
     }
     const std::vector<std::string> paths = read_corpus(argv[2]);
@@ -318,12 +319,13 @@ int create_index_mode(int argc, char** argv) {
         return 1;
     }
     const std::string file = dir + "/paths.db";
-    sqlite3* db = open_with_table(paths, "t", file.c_str());
+    const char* module = argc > 4 ? argv[4] : QUORVEL_BENCH_MODULE;
+    sqlite3* db = open_with_table(paths, "t", file.c_str(), module);
     // SQLite's default cache, as users have it: the sorter then sorts in
     // pieces, which worker threads sort and merge where threads > 0.
     exec(db, "PRAGMA cache_size = -2000");
-    std::printf("CREATE INDEX on %zu paths (%s) in a database file in %s, %d runs a setting, DIRTRAVERSE and "
-                "BYTES alternating, milliseconds:\n\n", paths.size(), argv[2], dir.c_str(), runs);
+    std::printf("CREATE INDEX on %zu paths (%s) in a database file in %s, %d runs a setting, DIRTRAVERSE (%s) and "
+                "BYTES alternating, milliseconds:\n\n", paths.size(), argv[2], dir.c_str(), runs, module);
     const char* collations[] = {"DIRTRAVERSE", "BYTES"};
     for (const int threads : {0, 4}) {
         exec(db, "PRAGMA threads = " + std::to_string(threads));

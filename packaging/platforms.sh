@@ -4,7 +4,7 @@
 # The platforms the packages are built for: for each row of
 # packaging/platforms.tsv, in the table's order, the named columns,
 # tab-separated, on one line. A column is one of the table's (build, npm,
-# wheels, deb, zip), or a fact of the platform's build, which the build
+# wheels, deb, zip, gem), or a fact of the platform's build, which the build
 # wrote itself into build/BUILD/build-manifest.txt (cmake/BuildManifest.cmake:
 # version, module, processor, triple, strip, file). A platform is left out
 # when any named column is "-" (it has no such package) or when a

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# check_go_module.sh DIST_DIR
+#
+# The Go module as a user meets it, offline: its zip
+# (quorvel_sqlite_ext-go-VERSION.zip, the Go module proxy's format) served
+# by a file:// GOPROXY, required by a program (tests/packages/go/main.go)
+# with Debian's Go and Debian's mattn/go-sqlite3 (a replace to
+# /usr/share/gocode/src/...), GOFLAGS=-mod=mod, no checksum database. The
+# program, built by `go build` (cgo compiling the extension's C++ sources),
+# is copied alone into an empty folder and run there: Register(), then two
+# connections of database/sql's pool. It must need no file of the
+# extension: no library of it among the binary's NEEDED entries.
+set -euo pipefail
+dist=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+work=$(mktemp -d)
+[ "${KEEP:-}" = 1 ] && echo "work: $work" || trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+passed=0 failures=0
+ok() { echo "ok    $*"; passed=$((passed + 1)); }
+failed() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+version=$("$root/packaging/version.sh")
+module=$(/usr/bin/python3 "$root/packaging/product.py" go_module)
+zip=$dist/quorvel_sqlite_ext-go-$version.zip
+mattn=/usr/share/gocode/src/github.com/mattn/go-sqlite3
+mattn_version=$(dpkg-query -W -f='${Version}' golang-github-mattn-go-sqlite3-dev | sed 's/[~+].*//')
+
+if [ ! -f "$zip" ]; then failed "no Go module $zip"; echo "go: 0 passed, 1 failed"; exit 1; fi
+# The proxy's files for MODULE@vVERSION (the module path has no capitals).
+proxy=$work/proxy/$module/@v
+mkdir -p "$proxy"
+cp "$zip" "$proxy/v$version.zip"
+if unzip -p "$zip" "$module@v$version/go.mod" >"$proxy/v$version.mod" && [ -s "$proxy/v$version.mod" ]; then
+  ok "$(basename "$zip"): $module@v$version/go.mod"
+else failed "$(basename "$zip") has no $module@v$version/go.mod"; fi
+bad=$(unzip -Z1 "$zip" | grep -v "^$module@v$version/" || true)
+[ -z "$bad" ] && ok "every file under $module@v$version/" || failed "files outside $module@v$version/: $bad"
+echo "v$version" >"$proxy/list"
+printf '{"Version":"v%s","Time":"%s"}\n' "$version" "$(date -u -d "@${SOURCE_DATE_EPOCH:-0}" +%Y-%m-%dT%H:%M:%SZ)" >"$proxy/v$version.info"
+
+app=$work/app
+mkdir -p "$app"
+cp "$here/go/main.go" "$app/"
+cat >"$app/go.mod" <<MOD
+module example.com/app
+
+go 1.19
+
+require (
+	github.com/mattn/go-sqlite3 v$mattn_version
+	$module v$version
+)
+
+replace github.com/mattn/go-sqlite3 => $mattn
+MOD
+export GOPROXY=file://$work/proxy GOSUMDB=off GOFLAGS=-mod=mod GO111MODULE=on \
+  GOPATH=$work/gopath GOMODCACHE=$work/gopath/pkg/mod GOCACHE=$work/gocache
+if (cd "$app" && go build -o "$work/bin/app" . >"$work/build.log" 2>&1); then
+  ok "go build with $module v$version from the zip and mattn/go-sqlite3 $mattn_version"
+else cat "$work/build.log" >&2; failed "go build"; fi
+if [ -x "$work/bin/app" ]; then
+  needed=$(readelf -d "$work/bin/app" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd' ')
+  if grep -q quorvel <<<"$needed"; then failed "the binary needs $needed"; else ok "the binary needs no file of the extension ($needed)"; fi
+  # Every build of the compare of this GOARCH's row is in it, the ones
+  # with options compiled with them (AVX2's ymm registers, in the functions
+  # of its compare).
+  processor=$(awk -F'\t' -v arch="$(go env GOARCH)" '$2 == arch { print $1 }' "$root/packaging/sources/arches.tsv")
+  builds=$(unzip -p "$zip" "$module@v$version/csrc/compare/${processor:-generic}/builds.tsv" | cut -f1 | paste -sd' ')
+  symbols=$(nm -C "$work/bin/app")
+  for build in $builds; do
+    if grep -q "quorvel::dirtraverse_collation_$build(" <<<"$symbols"; then ok "the binary has the $build build of the compare"
+    else failed "the binary has no $build build of the compare"; fi
+  done
+  if grep -qw avx2 <<<"$builds"; then
+    ymm=$(objdump -d --no-show-raw-insn "$work/bin/app" |
+            awk '/^[0-9a-f]+ </ { f = /Avx2Block|dirtraverse_collation_avx2/ } f && /%ymm/' | wc -l)
+    if [ "$ymm" -gt 0 ]; then
+      ok "the avx2 build uses AVX2 (ymm registers)"
+    else failed "the avx2 build has no ymm register: not compiled with -mavx2"; fi
+  fi
+  mkdir "$work/alone"
+  cp "$work/bin/app" "$work/alone/"
+  if (cd "$work/alone" && ./app "$work/files.db"); then ok "the binary alone: Register() and database/sql's pool"
+  else failed "the binary alone: Register() and database/sql's pool"; fi
+fi
+echo "go: $passed passed, $failures failed"
+[ $failures -eq 0 ]

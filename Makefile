@@ -251,8 +251,13 @@ test-wasm: build wasm
 # (packaging/stage.sh), which every package ships unchanged; the Debian
 # packages of the Linux builds (build/*/packages/libsqlite3-mod-quorvel*.deb),
 # a .zip of each Windows DLL (build/windows-*/packages), the npm package and
-# the Python wheels of all of them (build/packages). test-package checks each
-# from the built artifact, installed or unpacked as a user would.
+# the Python wheels of all of them, the Ruby gems of the table's gem
+# platforms, and the two source packages that compile the static library's
+# sources themselves, the Go module for mattn/go-sqlite3 (its proxy zip) and
+# the Rust crate (build/packages). test-package checks each from the built
+# artifact, installed or unpacked as a user would (the gem by gem install
+# --local, the Go module from a file:// GOPROXY, the crate from a directory
+# registry beside Debian's, all offline).
 .PHONY: package test-package platform-table
 # The builds of the table; on a broken table, a target that shows why.
 platform_builds = $(or $(addprefix build-,$(shell packaging/platforms.sh build 2>/dev/null)),platform-table)
@@ -260,15 +265,18 @@ platform-table:
 	@packaging/platforms.sh build >/dev/null
 
 package: $(platform_builds) wasm
-	@scripts/install-deps.sh package
+	@scripts/install-deps.sh package languages
 	packaging/stage.sh
 	for build in $$(packaging/platforms.sh build deb | cut -f1); do packaging/debian/build-debs.sh $$build || exit 1; done
 	for build in $$(packaging/platforms.sh build zip | cut -f1); do packaging/windows/build-zip.sh $$build || exit 1; done
 	packaging/npm/build-npm.sh build/packages
 	packaging/python/build-wheels.sh build/packages
+	packaging/ruby/build-gems.sh build/packages
+	packaging/go/build-go-module.sh build/packages
+	packaging/rust/build-crate.sh build/packages
 
 test-package: package
-	@scripts/install-deps.sh clients
+	@scripts/install-deps.sh clients languages
 	@scripts/install-node-client.sh typescript
 	scripts/fetch-node22.sh
 	for build in $$(packaging/platforms.sh build deb | cut -f1); do tests/packages/check_deb_package.sh $$build || exit 1; done
@@ -280,6 +288,9 @@ test-package: package
 	tests/js_hosts/check_npm_load.sh build/packages/quorvel-sqlite-ext-*.tgz
 	tests/packages/check_python_wheels.sh build/packages
 	tests/packages/check_musl.sh build/packages
+	tests/packages/check_ruby_gem.sh build/packages
+	tests/packages/check_go_module.sh build/packages
+	tests/packages/check_rust_crate.sh build/packages
 	/usr/bin/python3 tests/docs/run_snippets.py package docs/packages.md
 
 # A release: every package of make package in dist/, with SHA256SUMS

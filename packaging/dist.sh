@@ -10,6 +10,9 @@
 #   quorvel_sqlite_ext-VERSION-ZIP.zip              build/BUILD/packages
 #   quorvel-sqlite-ext-VERSION.tgz                  build/packages
 #   quorvel_sqlite_ext-VERSION-py3-none-TAG.whl     build/packages
+#   quorvel_sqlite_ext-VERSION-GEM.gem              build/packages
+#   quorvel_sqlite_ext-go-VERSION.zip               build/packages
+#   quorvel-sqlite-ext-VERSION.crate                build/packages
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -20,6 +23,7 @@ grep -q "^## $version\b" "$root/CHANGELOG.md" || { echo "CHANGELOG.md has no ent
 debs=$(platforms build deb)
 zips=$(platforms build zip)
 wheels=$(platforms wheels)
+gems=$(platforms gem)
 
 files=()
 while IFS=$'\t' read -r build arch; do
@@ -36,6 +40,8 @@ files+=("build/packages/quorvel-sqlite-ext-$version.tgz")
 for tag in ${wheels//,/ }; do
   files+=("build/packages/quorvel_sqlite_ext-$version-py3-none-$tag.whl")
 done
+for gem in $gems; do files+=("build/packages/quorvel_sqlite_ext-$version-$gem.gem"); done
+files+=("build/packages/quorvel_sqlite_ext-go-$version.zip" "build/packages/quorvel-sqlite-ext-$version.crate")
 
 rm -rf "$dist"
 mkdir -p "$dist"

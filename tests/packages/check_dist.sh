@@ -2,11 +2,12 @@
 # check_dist.sh DIST_DIR
 #
 # A release folder as make dist leaves it: every package of every platform
-# of packaging/platforms.tsv (the .debs, the Windows .zips, the npm tarball
-# and the wheels), nothing but packages beside SHA256SUMS, and SHA256SUMS
+# of packaging/platforms.tsv (the .debs, the Windows .zips, the npm tarball,
+# the wheels and the gems) and the source packages (the Go module's zip, the
+# Rust crate), nothing but packages beside SHA256SUMS, and SHA256SUMS
 # listing each package once, in sha256sum's format, with the right sum
 # (sha256sum -c). Each platform's module, as its .deb, its wheels, the npm
-# package and its .zip hold it, must be byte for byte the one
+# package, its gem and its .zip hold it, must be byte for byte the one
 # packaging/stage.sh staged (build/stage/BUILD), which must be what the
 # table says file(1) finds; the npm package holds no other module.
 set -euo pipefail
@@ -29,6 +30,8 @@ for arch in $debs; do
 done
 for system in $zips; do expected+=(quorvel_sqlite_ext-"$version"-"$system".zip); done
 for tag in ${wheels//,/ }; do expected+=(quorvel_sqlite_ext-"$version"-py3-none-"$tag".whl); done
+for gem in $(platforms gem); do expected+=(quorvel_sqlite_ext-"$version"-"$gem".gem); done
+expected+=(quorvel_sqlite_ext-go-"$version".zip quorvel-sqlite-ext-"$version".crate)
 missing=0
 for f in "${expected[@]}"; do
   [ -f "$dist/$f" ] || { failed "$f is not in $dist"; missing=1; }
@@ -37,7 +40,7 @@ done
 
 # Nothing else: no folder, no file that is neither a package nor the sums.
 others=$(cd "$dist" && find . -mindepth 1 \( -type d -o \! -name '*.deb' \! -name '*.zip' \! -name '*.tgz' \
-           \! -name '*.whl' \! -name SHA256SUMS \) -printf '%P\n')
+           \! -name '*.whl' \! -name '*.gem' \! -name '*.crate' \! -name SHA256SUMS \) -printf '%P\n')
 if [ -z "$others" ]; then ok "nothing but packages"; else failed "$dist holds more than packages: $others"; fi
 
 # SHA256SUMS: "SHA256  NAME" for each package, once, and no other name.
@@ -82,6 +85,11 @@ while IFS=$'\t' read -r build module description; do
     whl=quorvel_sqlite_ext-$version-py3-none-$tag.whl
     unzip -p "$dist/$whl" "quorvel_sqlite_ext/$module" >"$work/module" 2>/dev/null || true
     same "$whl: quorvel_sqlite_ext/$module" "$staged" "$work/module"
+  done
+  for gem in $(platforms build="$build" gem); do
+    gem_file=quorvel_sqlite_ext-$version-$gem.gem
+    { tar -xOf "$dist/$gem_file" data.tar.gz | tar -xzOf - "lib/quorvel_sqlite_ext/$module"; } >"$work/module" 2>/dev/null || true
+    same "$gem_file: lib/quorvel_sqlite_ext/$module" "$staged" "$work/module"
   done
   for system in $(platforms build="$build" zip); do
     top=quorvel_sqlite_ext-$version-$system

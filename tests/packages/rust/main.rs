@@ -35,6 +35,11 @@ fn main() {
     let mut c = Checks { passed: 0, failed: 0 };
     c.check("register()", quorvel_sqlite_ext::register(), Ok(()));
     c.check("register() again", quorvel_sqlite_ext::register(), Ok(()));
+    // register() alone: a connection opened after it has the extension.
+    let alone = Connection::open_in_memory()
+        .and_then(|conn| conn.query_row("SELECT server_path_ns('5:/x')", [], |r| r.get::<_, i64>(0)))
+        .map_err(|e| e.to_string());
+    c.check("register(): a new connection has server_path_ns", alone, Ok(5));
     // The entry point by hand, as rusqlite 0.28's ffi declares
     // sqlite3_auto_extension (the same function: registered once).
     let rc = unsafe {

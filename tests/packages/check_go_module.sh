@@ -9,7 +9,11 @@
 # program, built by `go build` (cgo compiling the extension's C++ sources),
 # is copied alone into an empty folder and run there: Register(), then two
 # connections of database/sql's pool. It must need no file of the
-# extension: no library of it among the binary's NEEDED entries.
+# extension: no library of it among the binary's NEEDED entries. It must
+# hold every build of the compare of this GOARCH, AVX2's with AVX2
+# instructions; and the package must compile, with those builds' units, for
+# the other GOARCHes of packaging/sources/arches.tsv that Debian's cross g++
+# targets (arm64, 386).
 set -euo pipefail
 dist=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -83,5 +87,32 @@ if [ -x "$work/bin/app" ]; then
   if (cd "$work/alone" && ./app "$work/files.db"); then ok "the binary alone: Register() and database/sql's pool"
   else failed "the binary alone: Register() and database/sql's pool"; fi
 fi
+# The other GOARCHes of packaging/sources/arches.tsv that Debian's cross
+# g++ targets: the package compiles for each (cgo, the cross compiler, the
+# system's sqlite3.h), with that GOARCH's builds of the compare.
+headers=$work/sqlite-headers
+mkdir -p "$headers"
+cp /usr/include/sqlite3.h /usr/include/sqlite3ext.h "$headers/"
+declare -A cross=([arm64]=aarch64-linux-gnu [386]=i686-linux-gnu [amd64]=x86_64-linux-gnu)
+source_dir=$GOMODCACHE/$module@v$version
+while IFS=$'\t' read -r processor goarch _; do
+  [ "$goarch" != "$(go env GOARCH)" ] && [ -n "${cross[$goarch]:-}" ] || continue
+  if ! command -v "${cross[$goarch]}-g++" >/dev/null; then failed "no ${cross[$goarch]}-g++ for GOARCH=$goarch"; continue; fi
+  if (cd "$source_dir" && GOARCH=$goarch CGO_ENABLED=1 CC=${cross[$goarch]}-gcc CXX=${cross[$goarch]}-g++ \
+        CGO_CPPFLAGS="-I$headers" go build . >"$work/build-$goarch.log" 2>&1); then
+    ok "GOARCH=$goarch ($processor) compiles with ${cross[$goarch]}-g++"
+  else cat "$work/build-$goarch.log" >&2; failed "GOARCH=$goarch ($processor) with ${cross[$goarch]}-g++"; fi
+  # Its units: each build of its row, in the main package or, with options,
+  # in its own package.
+  units=$(cd "$source_dir" && GOARCH=$goarch CGO_ENABLED=1 go list -deps -f '{{range .CXXFiles}}{{$.Dir}}/{{.}} {{end}}' . |
+            sed "s|$source_dir/||g" | tr ' ' '\n' | grep . | sort | paste -sd' ')
+  want=$(cut -f1,2 "$source_dir/csrc/compare/$processor/builds.tsv" | while IFS=$'\t' read -r build options; do
+           if [ -n "$options" ]; then echo "internal/${build}_$goarch/compare.cpp"; else echo "compare_${build}_$goarch.cpp"; fi
+         done | sort | paste -sd' ')
+  missing=$(for u in $want; do grep -qxF "$u" <<<"${units// /$'\n'}" || echo "$u"; done)
+  if [ -z "$missing" ]; then ok "GOARCH=$goarch: the units of its builds ($want)"
+  else failed "GOARCH=$goarch has no $missing among $units"; fi
+done < <(grep -v '^#' "$root/packaging/sources/arches.tsv" | tail -n +2)
+
 echo "go: $passed passed, $failures failed"
 [ $failures -eq 0 ]

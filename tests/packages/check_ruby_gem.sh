@@ -4,12 +4,14 @@
 # The Ruby gems as a user meets them. Each gem of packaging/platforms.tsv
 # (its gem column) must be there, for its platform, holding the staged
 # module of its build byte for byte (packaging/stage.sh) and the metadata of
-# packaging/product.json. This machine's gem (x86_64-linux) is installed
-# offline, `gem install --local` from the .gem, into a scratch GEM_HOME, and
-# loaded by Debian's ruby with Debian's ruby-sqlite3 and ruby-sequel
-# (tests/packages/ruby_gem_test.rb): two connections to one database file,
-# Sequel's pool of two, extension loading left off, and the TypeError for
-# anything else.
+# packaging/product.json. Each is installed offline, `gem install --local`
+# from the .gem, into a scratch GEM_HOME, and loaded by Debian's ruby with
+# Debian's ruby-sqlite3 and ruby-sequel (tests/packages/ruby_gem_test.rb):
+# this machine's (x86_64-linux) by its own Ruby, the aarch64-linux one by
+# Debian's arm64 Ruby under qemu-aarch64 (scripts/install-ruby-arm64.sh):
+# two connections to one database file, Sequel's pool of two, extension
+# loading left off, and the TypeError for anything else. A gem of any other
+# platform fails: no Ruby here would test it.
 set -euo pipefail
 dist=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,6 +24,7 @@ failed() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 version=$("$root/packaging/version.sh")
 rows=$("$root/packaging/platforms.sh" build gem module)
 host=$(ruby -e 'print Gem::Platform.local.to_s')
+arm64_root=${QUORVEL_RUBY_ARM64_DIR:-$root/build/ruby-arm64}/root
 product() { /usr/bin/python3 "$root/packaging/product.py" "$1"; }
 
 while IFS=$'\t' read -r build platform module; do
@@ -40,14 +43,23 @@ while IFS=$'\t' read -r build platform module; do
   if cmp -s "$root/build/stage/$build/$module" "$work/$platform/lib/quorvel_sqlite_ext/$module"; then
     ok "$platform gem: the staged module of $build"
   else failed "$platform gem's module is not build/stage/$build/$module"; fi
-  [ "$platform" = "$host" ] || continue
-  export GEM_HOME=$work/gems GEM_PATH=$work/gems
-  if gem install --local --no-document --quiet "$gem_file" >"$work/install.log" 2>&1; then
-    ok "gem install --local $(basename "$gem_file")"
-  else cat "$work/install.log" >&2; failed "gem install --local $(basename "$gem_file")"; continue; fi
-  if (cd "$work" && ruby "$here/ruby_gem_test.rb" "$work/files.db" "$GEM_HOME"); then
-    ok "the installed gem in ruby-sqlite3 and Sequel's pool"
-  else failed "the installed gem in ruby-sqlite3 and Sequel's pool"; fi
+  # The Ruby that runs it: this machine's, or Debian's arm64 one in qemu.
+  case $platform in
+    "$host") ruby=(ruby) gem=(gem) ;;
+    aarch64-linux)
+      if [ ! -x "$arm64_root/usr/bin/ruby" ]; then
+        failed "no arm64 Ruby in $arm64_root for the $platform gem (scripts/install-ruby-arm64.sh)"; continue
+      fi
+      ruby=(qemu-aarch64 -L "$arm64_root" "$arm64_root/usr/bin/ruby") gem=("${ruby[@]}" "$arm64_root/usr/bin/gem") ;;
+    *) failed "no Ruby here runs the $platform gem: a gem is shipped only where it is tested"; continue ;;
+  esac
+  export GEM_HOME=$work/gems-$platform GEM_PATH=$work/gems-$platform
+  if "${gem[@]}" install --local --no-document --quiet "$gem_file" >"$work/install.log" 2>&1; then
+    ok "$platform: gem install --local $(basename "$gem_file")"
+  else cat "$work/install.log" >&2; failed "$platform: gem install --local $(basename "$gem_file")"; continue; fi
+  if (cd "$work" && "${ruby[@]}" "$here/ruby_gem_test.rb" "$work/files-$platform.db" "$GEM_HOME" "$platform"); then
+    ok "$platform: the installed gem in ruby-sqlite3 and Sequel's pool"
+  else failed "$platform: the installed gem in ruby-sqlite3 and Sequel's pool"; fi
   unset GEM_HOME GEM_PATH
 done <<<"$rows"
 [ -n "$rows" ] || failed "no platform of packaging/platforms.tsv has a gem"

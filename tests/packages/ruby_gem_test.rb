@@ -1,16 +1,19 @@
-# ruby_gem_test.rb DB_FILE GEM_HOME: the installed gem, from GEM_HOME, with
-# Debian's ruby-sqlite3 and ruby-sequel (check_ruby_gem.sh runs it).
+# ruby_gem_test.rb DB_FILE GEM_HOME PLATFORM: the installed gem of PLATFORM,
+# from GEM_HOME, with Debian's ruby-sqlite3 and ruby-sequel, in a Ruby of
+# that platform (check_ruby_gem.sh runs it).
 require "sqlite3"
 require "sequel"
 require "quorvel_sqlite_ext"
 
-file, gem_home = ARGV
+file, gem_home, platform = ARGV
 failures = []
 check = lambda do |what, got, want|
   if got == want then puts "ok    #{what}"
   else failures << what; warn "FAILED: #{what}: got #{got.inspect}, expected #{want.inspect}" end
 end
 
+check.call("a Ruby of the gem's platform", [Gem::Platform.local.to_s, Gem.loaded_specs["quorvel_sqlite_ext"].platform.to_s],
+           [platform, platform])
 path = QuorvelSqliteExt.loadable_path
 check.call("loadable_path is the installed gem's module", path.start_with?(File.join(gem_home, "gems") + "/") && File.file?(path), true)
 check.call("QuorvelSqliteExt::VERSION", QuorvelSqliteExt::VERSION, Gem.loaded_specs["quorvel_sqlite_ext"].version.to_s)

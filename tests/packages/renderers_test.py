@@ -8,6 +8,11 @@ on malformed tables; nothing is built or installed.
               the peer range given
   Python      pyproject.toml from packaging/python/pyproject.toml.in: the
               same fields, the module named in its package data
+  Rust        Cargo.toml from packaging/rust/Cargo.toml.in: the same
+              fields (the summary, built from source), at most 5 keywords
+              (the gemspec's and the Go module's are checked from the built
+              gem and zip by tests/packages/check_ruby_gem.sh and
+              check_go_module.sh)
   Debian      the control file of each package (packaging/debian/control.sh):
               its own synopsis, and the whole multi-line description
   synopses    each on its own package: the -dev package's names what it
@@ -68,6 +73,18 @@ if python.returncode == 0:
     check(project["license"] == {"text": product["license"]}, "Python: license")
     check("quorvel_sqlite_ext.so" in pyproject["tool"]["setuptools"]["package-data"]["quorvel_sqlite_ext"],
           "Python: the module in the package data")
+
+# Rust
+cargo = run(*render, os.path.join(ROOT, "packaging", "rust", "Cargo.toml.in"), "PROJECT_VERSION=9.8.7")
+check(cargo.returncode == 0, "Rust: Cargo.toml renders: " + cargo.stderr.strip())
+if cargo.returncode == 0:
+    package = tomllib.loads(cargo.stdout)["package"]
+    check(package["name"] == product["name"], "Rust: name")
+    check(package["version"] == "9.8.7", "Rust: version")
+    check(package["description"] == product["summary"], "Rust: description is the summary (the crate is built from source)")
+    check(package["keywords"] == product["keywords"] + product["rust_keywords"] and len(package["keywords"]) <= 5,
+          "Rust: every keyword of both lists, at most 5 (crates.io's limit)")
+    check(package["license"] == product["license"], "Rust: license")
 
 
 # Debian: "Field: value" lines, a continuation line (" text", " ." for an

@@ -31,7 +31,7 @@
 package quorvelsqliteext
 
 /*
-#cgo CXXFLAGS: -std=c++20 -fno-exceptions -fno-rtti -fvisibility=hidden -DSQLITE_CORE
+#cgo CXXFLAGS: -std=c++20 -O3 -fno-exceptions -fno-rtti -fvisibility=hidden -DSQLITE_CORE
 #cgo CPPFLAGS: -I${SRCDIR}/csrc/lib -I${SRCDIR}/csrc/include
 #include <sqlite3.h>
 #include "quorvel_sqlite_ext.h"

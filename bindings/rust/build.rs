@@ -30,7 +30,11 @@ fn processor(csrc: &Path, arch: &str) -> String {
 
 fn build(csrc: &Path, list_dir: &Path) -> cc::Build {
     let mut b = cc::Build::new();
+    // Optimized as the CMake build's Release module is, in every profile:
+    // inlined, the compare's helpers leave no weak copies compiled with one
+    // build's options for the linker to pick for another's.
     b.cpp(true)
+        .opt_level(3)
         .cpp_link_stdlib(None) // the sources need nothing of the C++ library
         .flag("-std=c++20")
         .flag("-fno-exceptions")

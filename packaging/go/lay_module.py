@@ -91,7 +91,7 @@ def lay(out, version, module):
             write(os.path.join(out, "internal", package, "compare.go"), GENERATED +
                   "//go:build %s\n\n// Package %s is the %s build of the compare, compiled with %s.\n"
                   "package %s\n\n"
-                  "// #cgo CXXFLAGS: -std=c++20 -fno-exceptions -fno-rtti -fvisibility=hidden %s\n"
+                  "// #cgo CXXFLAGS: -std=c++20 -O3 -fno-exceptions -fno-rtti -fvisibility=hidden %s\n"
                   "// #cgo CPPFLAGS: -I${SRCDIR}/../../csrc/lib -I${SRCDIR}/../../csrc/compare/%s/%s\n"
                   "import \"C\"\n" % (tag, package, name, " ".join(options), package, " ".join(options),
                                       processor, list_dir))

@@ -97,6 +97,16 @@ if [ -x "$app" ]; then
     if [ "$ymm" -gt 0 ]; then ok "the avx2 build uses AVX2 (ymm registers)"
     else failed "the avx2 build has no ymm register: not compiled with -mavx2"; fi
   fi
+  # A build with options is a library of its own that defines its compare
+  # alone: no weak (inline) function compiled with its options, which the
+  # linker could take for another build's.
+  for lib in "$work"/target/debug/build/$name-*/out/libquorvel_sqlite_ext_*.a; do
+    [ -f "$lib" ] || continue
+    weak=$(nm -C "$lib" | awk '$2 ~ /^[WVu]$/ { $1 = $2 = ""; print }' | paste -sd';')
+    defined=$(nm -C --defined-only "$lib" | awk '$2 == "T" { $1 = $2 = ""; print }' | sed 's/^ *//' | paste -sd';')
+    if [ -z "$weak" ]; then ok "$(basename "$lib"): only $defined, no weak symbol"
+    else failed "$(basename "$lib") has weak symbols: $weak"; fi
+  done
   if "$app" "$work/files.db"; then ok "the binary: register() and two rusqlite connections"
   else failed "the binary: register() and two rusqlite connections"; fi
 fi

@@ -258,7 +258,8 @@ test-wasm: build wasm
 # artifact, installed or unpacked as a user would (the gems by gem install
 # --local, the aarch64-linux one in Debian's arm64 Ruby under qemu-user
 # (scripts/install-ruby-arm64.sh), the Go module from a file:// GOPROXY, the crate from a directory
-# registry beside Debian's, all offline).
+# registry beside Debian's, all offline), and shows those three checks
+# packages made with one fault each, which they must reject.
 .PHONY: package test-package platform-table
 # The builds of the table; on a broken table, a target that shows why.
 platform_builds = $(or $(addprefix build-,$(shell packaging/platforms.sh build 2>/dev/null)),platform-table)
@@ -293,6 +294,7 @@ test-package: package
 	tests/packages/check_ruby_gem.sh build/packages
 	tests/packages/check_go_module.sh build/packages
 	tests/packages/check_rust_crate.sh build/packages
+	tests/packages/check_language_packages_rejects.sh build/packages
 	/usr/bin/python3 tests/docs/run_snippets.py package docs/packages.md
 
 # A release: every package of make package in dist/, with SHA256SUMS

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# check_language_packages_rejects.sh DIST_DIR: the checks of the Ruby gems,
+# the Go module and the Rust crate (check_ruby_gem.sh, check_go_module.sh,
+# check_rust_crate.sh) shown packages they must reject, each made with one
+# fault from the trees that make package leaves (build/ruby-gem,
+# build/go-module, build/rust-crate) and packed as the package scripts pack
+# them; each must fail, and for the fault's reason (its FAILED line). The
+# good trees packed again must pass.
+#
+#   gem    the loader leaves extension loading on; the x86_64-linux gem
+#          holding the arm64 module
+#   Go     Register() registers nothing; the AVX2 build left out (its
+#          package's import and its entry in the list of builds)
+#   crate  register() registers nothing; the builds with options compiled
+#          unoptimized (weak copies of inline functions)
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+dist=$(cd "$1" && pwd)
+. "$root/tests/scripts/check.sh"
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+version=$("$root/packaging/version.sh")
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 0)}
+
+# expect accepted|rejected WHAT PATTERN CHECK DIR: CHECK on DIR must pass,
+# or fail with a line matching PATTERN.
+expect() {
+  local expected=$1 what=$2 pattern=$3
+  shift 3
+  output=$("$@" 2>&1)
+  status=$?
+  if [ "$expected" = accepted ]; then check "accepted: $what" '[ $status -eq 0 ]'
+  else check "rejected: $what" '[ $status -ne 0 ] && grep -q -- "$pattern" <<<"$output"'; fi
+}
+
+# The gems: each variant folder holds every gem of dist/, one rebuilt with
+# EDIT run in a copy of its stage tree (build/ruby-gem/PLATFORM).
+gem_variant() {
+  local name=$1 platform=$2 edit=$3 dir=$work/gem-$1
+  mkdir -p "$dir/out"
+  cp "$dist"/quorvel_sqlite_ext-"$version"-*.gem "$dir/out/"
+  cp -a "$root/build/ruby-gem/$platform" "$dir/tree"
+  (cd "$dir/tree" && eval "$edit" && gem build --quiet quorvel_sqlite_ext.gemspec \
+     --output "$dir/out/quorvel_sqlite_ext-$version-$platform.gem" >/dev/null 2>&1)
+}
+gem_variant good x86_64-linux true
+expect accepted "the gems rebuilt" "" "$here/check_ruby_gem.sh" "$work/gem-good/out"
+gem_variant loading_on x86_64-linux "sed -i 's/db.enable_load_extension(false)/nil/' lib/quorvel_sqlite_ext.rb"
+expect rejected "gem: extension loading left on" "FAILED: extension loading off after load(db)" \
+  "$here/check_ruby_gem.sh" "$work/gem-loading_on/out"
+gem_variant swapped x86_64-linux "cp '$root/build/stage/linux-arm64/quorvel_sqlite_ext.so' lib/quorvel_sqlite_ext/"
+expect rejected "gem: the x86_64-linux gem with the arm64 module" "FAILED: x86_64-linux gem's module is not" \
+  "$here/check_ruby_gem.sh" "$work/gem-swapped/out"
+
+# The Go module: build/go-module with EDIT, zipped as lay_module.py zips it.
+module=$(/usr/bin/python3 "$root/packaging/product.py" go_module)
+go_variant() {
+  local dir=$work/go-$1
+  mkdir -p "$dir/out"
+  cp -a "$root/build/go-module" "$dir/tree"
+  (cd "$dir/tree" && eval "$2")
+  /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import lay_module
+lay_module.zip_module(sys.argv[2], sys.argv[3], sys.argv[4])' "$root/packaging/go" "$dir/tree" \
+    "$dir/out/quorvel_sqlite_ext-go-$version.zip" "$module@v$version/"
+}
+go_variant good true
+expect accepted "the Go module zipped again" "" "$here/check_go_module.sh" "$work/go-good/out"
+go_variant no_register "sed -i 's/if rc := C.quorvel_register(); rc != C.SQLITE_OK {/if rc := C.int(C.SQLITE_OK); rc != C.SQLITE_OK {/' quorvel.go"
+expect rejected "Go: Register() registers nothing" "FAILED: connection 1 orders by DIRTRAVERSE" \
+  "$here/check_go_module.sh" "$work/go-no_register/out"
+go_variant no_avx2 "rm imports_amd64.go && sed -i 's/X(avx2, cpu_has_avx2) //' csrc/compare/x86_64/compare_builds/*/compare_build_list.hpp"
+expect rejected "Go: the AVX2 build left out" "FAILED: the binary has no avx2 build of the compare" \
+  "$here/check_go_module.sh" "$work/go-no_avx2/out"
+
+# The crate: build/rust-crate with EDIT, packed as lay_crate.py packs it.
+crate_variant() {
+  local dir=$work/crate-$1
+  mkdir -p "$dir/out"
+  cp -a "$root/build/rust-crate" "$dir/tree"
+  (cd "$dir/tree" && eval "$2")
+  /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import lay_crate
+lay_crate.pack(sys.argv[2], sys.argv[3], sys.argv[4])' "$root/packaging/rust" "$dir/tree" \
+    "$dir/out/quorvel-sqlite-ext-$version.crate" "quorvel-sqlite-ext-$version/"
+}
+crate_variant good true
+expect accepted "the crate packed again" "" "$here/check_rust_crate.sh" "$work/crate-good/out"
+crate_variant no_register "sed -i 's/    match unsafe { quorvel_sqlite_ext_register() } {/    match 0 {/' src/lib.rs"
+expect rejected "crate: register() registers nothing" "FAILED: register(): a new connection has server_path_ns" \
+  "$here/check_rust_crate.sh" "$work/crate-no_register/out"
+crate_variant unoptimized "sed -i 's/        .opt_level(3)/        .opt_level(0)/' build.rs"
+expect rejected "crate: the builds with options unoptimized" "has weak symbols" \
+  "$here/check_rust_crate.sh" "$work/crate-unoptimized/out"
+finish

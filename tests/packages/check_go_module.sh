@@ -7,11 +7,12 @@
 # with Debian's Go and Debian's mattn/go-sqlite3 (a replace to
 # /usr/share/gocode/src/...), GOFLAGS=-mod=mod, no checksum database. The
 # program, built by `go build` (cgo compiling the extension's C++ sources),
-# is copied alone into an empty folder and run there: Register(), then two
+# is copied alone into an empty folder and run there, built with cgo's
+# default compiler (g++) and with the project's clang: Register(), then two
 # connections of database/sql's pool. It must need no file of the
 # extension: no library of it among the binary's NEEDED entries. It must
-# hold every build of the compare of this GOARCH, AVX2's with AVX2
-# instructions; and the package must compile, with those builds' units, for
+# hold every build of the compare of this GOARCH that the registry can
+# choose, as this tree's table has them, AVX2's with AVX2 instructions; and the package must compile, with those builds' units, for
 # the other GOARCHes of packaging/sources/arches.tsv that Debian's cross g++
 # targets (arm64, 386).
 set -euo pipefail
@@ -59,34 +60,53 @@ replace github.com/mattn/go-sqlite3 => $mattn
 MOD
 export GOPROXY=file://$work/proxy GOSUMDB=off GOFLAGS=-mod=mod GO111MODULE=on \
   GOPATH=$work/gopath GOMODCACHE=$work/gopath/pkg/mod GOCACHE=$work/gocache
-if (cd "$app" && go build -o "$work/bin/app" . >"$work/build.log" 2>&1); then
-  ok "go build with $module v$version from the zip and mattn/go-sqlite3 $mattn_version"
-else cat "$work/build.log" >&2; failed "go build"; fi
-if [ -x "$work/bin/app" ]; then
-  needed=$(readelf -d "$work/bin/app" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd' ')
-  if grep -q quorvel <<<"$needed"; then failed "the binary needs $needed"; else ok "the binary needs no file of the extension ($needed)"; fi
+# chosen_builds PROCESSOR: the builds of the compare for PROCESSOR that the
+# registry can choose, fastest first, as this tree's table has them
+# (cmake/CompareSources.cmake writes them into $work/table): up to the first
+# that every CPU of the target runs (nullptr, compare_build_list.hpp); a
+# later one is never chosen, and the link may drop it (lib/CMakeLists.txt).
+chosen_builds() {
+  local list dir=$work/table/$1
+  [ -d "$dir" ] || cmake -DOUT="$work/table" -DPROCESSORS="$1" -P "$root/cmake/CompareSources.cmake" >/dev/null
+  list=$(cut -f3 "$dir/builds.tsv" | head -1)
+  grep -o 'X([a-z0-9_]*, [a-z0-9_]*)' "$dir/$list/compare_build_list.hpp" |
+    sed 's/X(\(.*\), \(.*\))/\1 \2/' | awk '{ print $1 } $2 == "nullptr" { exit }' | paste -sd' '
+}
+llvm=$(grep -x '[0-9]*' "$root/cmake/llvm.version")
+# build_and_run COMPILER: the program built with cgo's C++ compiler
+# COMPILER (CXX; its C compiler beside it as CC), checked and run alone.
+build_and_run() {
+  local cxx=$1 cc=${1/++/cc} bin=$work/bin-$1/app
+  [ "$cxx" != "clang++-$llvm" ] || cc=clang-$llvm
+  if (cd "$app" && CC=$cc CXX=$cxx go build -o "$bin" . >"$work/build.log" 2>&1); then
+    ok "$cxx: go build with $module v$version from the zip and mattn/go-sqlite3 $mattn_version"
+  else cat "$work/build.log" >&2; failed "$cxx: go build"; return; fi
+  needed=$(readelf -d "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd' ')
+  if grep -q quorvel <<<"$needed"; then failed "$cxx: the binary needs $needed"; else ok "$cxx: the binary needs no file of the extension ($needed)"; fi
   # Every build of the compare of this GOARCH's row is in it, the ones
   # with options compiled with them (AVX2's ymm registers, in the functions
   # of its compare).
   processor=$(awk -F'\t' -v arch="$(go env GOARCH)" '$2 == arch { print $1 }' "$root/packaging/sources/arches.tsv")
-  builds=$(unzip -p "$zip" "$module@v$version/csrc/compare/${processor:-generic}/builds.tsv" | cut -f1 | paste -sd' ')
-  symbols=$(nm -C "$work/bin/app")
+  builds=$(chosen_builds "${processor:-generic}")
+  symbols=$(nm -C "$bin")
   for build in $builds; do
-    if grep -q "quorvel::dirtraverse_collation_$build(" <<<"$symbols"; then ok "the binary has the $build build of the compare"
-    else failed "the binary has no $build build of the compare"; fi
+    if grep -q "quorvel::dirtraverse_collation_$build(" <<<"$symbols"; then ok "$cxx: the binary has the $build build of the compare"
+    else failed "$cxx: the binary has no $build build of the compare"; fi
   done
   if grep -qw avx2 <<<"$builds"; then
-    ymm=$(objdump -d --no-show-raw-insn "$work/bin/app" |
+    ymm=$(objdump -d --no-show-raw-insn "$bin" |
             awk '/^[0-9a-f]+ </ { f = /Avx2Block|dirtraverse_collation_avx2/ } f && /%ymm/' | wc -l)
-    if [ "$ymm" -gt 0 ]; then
-      ok "the avx2 build uses AVX2 (ymm registers)"
-    else failed "the avx2 build has no ymm register: not compiled with -mavx2"; fi
+    if [ "$ymm" -gt 0 ]; then ok "$cxx: the avx2 build uses AVX2 (ymm registers)"
+    else failed "$cxx: the avx2 build has no ymm register: not compiled with -mavx2"; fi
   fi
-  mkdir "$work/alone"
-  cp "$work/bin/app" "$work/alone/"
-  if (cd "$work/alone" && ./app "$work/files.db"); then ok "the binary alone: Register() and database/sql's pool"
-  else failed "the binary alone: Register() and database/sql's pool"; fi
-fi
+  mkdir "$work/alone-$cxx"
+  cp "$bin" "$work/alone-$cxx/"
+  if (cd "$work/alone-$cxx" && ./app "$work/files-$cxx.db"); then ok "$cxx: the binary alone: Register() and database/sql's pool"
+  else failed "$cxx: the binary alone: Register() and database/sql's pool"; fi
+}
+# cgo's default compiler (g++), and the project's clang.
+build_and_run g++
+build_and_run "clang++-$llvm"
 # The other GOARCHes of packaging/sources/arches.tsv that Debian's cross
 # g++ targets: the package compiles for each (cgo, the cross compiler, the
 # system's sqlite3.h), with that GOARCH's builds of the compare.

@@ -70,7 +70,7 @@ go_variant no_register "sed -i 's/if rc := C.quorvel_register(); rc != C.SQLITE_
 expect rejected "Go: Register() registers nothing" "FAILED: connection 1 orders by DIRTRAVERSE" \
   "$here/check_go_module.sh" "$work/go-no_register/out"
 go_variant no_avx2 "rm imports_amd64.go && sed -i 's/X(avx2, cpu_has_avx2) //' csrc/compare/x86_64/compare_builds/*/compare_build_list.hpp"
-expect rejected "Go: the AVX2 build left out" "FAILED: the binary has no avx2 build of the compare" \
+expect rejected "Go: the AVX2 build left out" "the binary has no avx2 build of the compare" \
   "$here/check_go_module.sh" "$work/go-no_avx2/out"
 
 # The crate: build/rust-crate with EDIT, packed as lay_crate.py packs it.

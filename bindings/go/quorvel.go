@@ -23,8 +23,8 @@
 //		...
 //	}
 //
-// The extension's C++ sources are compiled by cgo (a C++20 compiler: GCC 10
-// or later, Clang 13 or later) with SQLITE_CORE: they call the SQLite that
+// The extension's C++ sources are compiled by cgo (a C++20 compiler; tested
+// with GCC 12 and Clang 16) with SQLITE_CORE: they call the SQLite that
 // the program links, whose sqlite3.h must be on the include path (Debian's
 // libsqlite3-dev, which mattn/go-sqlite3 with the libsqlite3 build tag
 // needs too; elsewhere CGO_CPPFLAGS=-I the folder of sqlite3.h).

@@ -16,7 +16,7 @@
 //! ```
 //!
 //! The build script compiles the extension's C++ sources with the `cc`
-//! crate (a C++20 compiler: GCC 10 or later, Clang 13 or later; `CXX` names
+//! crate (a C++20 compiler, tested with GCC 12 and Clang 16; `CXX` names
 //! another) with `SQLITE_CORE`: they call the SQLite that the program links
 //! (rusqlite's `libsqlite3-sys`, which this crate depends on for that), and
 //! take `sqlite3.h` from `libsqlite3-sys`'s bundled build or, linked to the

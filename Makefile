@@ -23,6 +23,7 @@ preset = cmake --preset $(1) $(CMAKE_FLAGS) >/dev/null && cmake --build --preset
 # (the cross builds' SQLite), then configures and builds build/PRESET.
 deps_linux-arm64 = base arm64
 deps_linux-x86 = base x86
+deps_linux-armhf = base armhf
 deps_windows-x86 = base windows
 deps_windows-x64 = base windows
 deps_windows-arm64 = base windows-arm64
@@ -33,7 +34,7 @@ deps_tsan = base sanitize
 deps_fuzz = base sanitize
 deps_wasm = base wasm
 deps_dqlite = base dqlite
-with_amalgamation = linux-arm64 linux-x86 windows-x86 windows-x64 windows-arm64 bench-arm64
+with_amalgamation = linux-arm64 linux-x86 linux-armhf windows-x86 windows-x64 windows-arm64 bench-arm64
 deps-%:
 	@scripts/install-deps.sh $(or $(deps_$*),base)
 	$(if $(filter $*,$(with_amalgamation)),scripts/fetch-sqlite-amalgamation.sh)
@@ -144,6 +145,12 @@ fuzz: build-fuzz
 #   windows-arm64  that one alone
 #   arm64    the Linux arm64 module and static library, build/linux-arm64:
 #            the C++ suite, the SQL files and the export check under qemu-user
+#   armhf    the Linux 32-bit ARM module (Debian's armhf: ARMv7-A,
+#            VFPv3-D16, hard float), build/linux-armhf, whose compare is
+#            chosen in the entry point (NEON where AT_HWCAP reports it): the
+#            suite under qemu-user as a Cortex-A15, and the compare's, the
+#            registration's and the SQL files' tests again as a Cortex-A15
+#            with NEON and one without (neon=off)
 #   x86      the Linux 32-bit x86 module, build/linux-x86,
 #            whose compare is chosen at load (SSE2 when the CPU has it): the
 #            suite through the i686 loader, and the compare's and the
@@ -158,6 +165,7 @@ $(1): $(addprefix build-,$(2))
 test-$(1): $(addprefix ctest-,$(2))
 endef
 ctest_env_linux-x86 = CTEST_PARALLEL_LEVEL=$$(nproc)
+ctest_env_linux-armhf = CTEST_PARALLEL_LEVEL=$$(nproc)
 ctest_env_windows-arm64 = CTEST_PARALLEL_LEVEL=$$(nproc)
 # (Its tests need Debian's arm64 Wine, unpacked into build/wine-arm64.)
 .PHONY: wine-arm64
@@ -168,6 +176,7 @@ $(eval $(call cross_platform,windows,windows-x86 windows-x64 windows-arm64))
 $(eval $(call cross_platform,windows-arm64,windows-arm64))
 $(eval $(call cross_platform,arm64,linux-arm64))
 $(eval $(call cross_platform,x86,linux-x86))
+$(eval $(call cross_platform,armhf,linux-armhf))
 
 # Replicated: quorvel-dqlite, a dqlite node with the extension registered
 # (integrations/dqlite, build/dqlite); test-dqlite runs a three-node cluster

@@ -29,12 +29,13 @@ deps_windows-x64 = base windows
 deps_windows-arm64 = base windows-arm64
 deps_bench = base bench
 deps_bench-arm64 = base bench arm64
+deps_bench-armhf = base bench armhf
 deps_asan = base sanitize
 deps_tsan = base sanitize
 deps_fuzz = base sanitize
 deps_wasm = base wasm
 deps_dqlite = base dqlite
-with_amalgamation = linux-arm64 linux-x86 linux-armhf windows-x86 windows-x64 windows-arm64 bench-arm64
+with_amalgamation = linux-arm64 linux-x86 linux-armhf windows-x86 windows-x64 windows-arm64 bench-arm64 bench-armhf
 deps-%:
 	@scripts/install-deps.sh $(or $(deps_$*),base)
 	$(if $(filter $*,$(with_amalgamation)),scripts/fetch-sqlite-amalgamation.sh)
@@ -110,14 +111,18 @@ bench-sortkey: build-bench
 	bench/corpora.sh $(CORPORA)
 	build/bench/bench/quorvel_sortkey_bench $(CORPORA)/contents_300k.paths 100000 5
 
-# The same instruction counts for arm64, under qemu-user: the NEON and the
-# portable build against the byte compare (memcmp of aarch64 glibc, then
-# the lengths), counted by function from qemu's block log
-# (bench/instructions_arm64.sh; about 8 minutes on 15 cores).
-.PHONY: bench-arm64
+# The same instruction counts for arm64 and for 32-bit ARM (armhf, as a
+# Cortex-A15), under qemu-user: the NEON and the portable build against the
+# byte compare (memcmp of the target's glibc, then the lengths), counted by
+# function from qemu's block log (bench/instructions_arm.sh; about 8
+# minutes each on 15 cores).
+.PHONY: bench-arm64 bench-armhf
 bench-arm64: build-bench build-bench-arm64
 	bench/corpora.sh $(CORPORA)
-	bench/instructions_arm64.sh
+	bench/instructions_arm.sh arm64
+bench-armhf: build-bench build-bench-armhf
+	bench/corpora.sh $(CORPORA)
+	bench/instructions_arm.sh armhf
 
 # The C++ suite under AddressSanitizer + UBSan (leaks included) and under
 # ThreadSanitizer, each with its own instrumented module (build/asan,

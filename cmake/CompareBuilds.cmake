@@ -32,7 +32,8 @@ set(QUORVEL_COMPARE_BUILD_TABLE
   "sse2|x86_64|Sse2Block||"
   "sse2|i686|Sse2Block|-msse2|cpu_has_sse2"
   # Words the size of a register, for any CPU: what a 32-bit x86 CPU
-  # without SSE2 and a 32-bit ARM CPU without NEON run (its tests check the 4-byte words on every target).
+  # without SSE2 and a 32-bit ARM CPU without NEON run (its tests check
+  # the 4-byte words on every target).
   "portable|*|Words<std::uintptr_t> Word4||")
 
 # quorvel_compare_build_rows(OUT): the rows of the table that the target's

@@ -14,7 +14,7 @@
 #
 # The build of this machine's architecture loads the module into Debian's
 # sqlite3 shell. Any other loads it into that build's quorvel_sql_runner,
-# run under qemu-user (or, where there is none for the CPU, as i686 code on
+# run under qemu-user (armhf's also as a CPU without NEON) (or, where there is none for the CPU, as i686 code on
 # x86-64, by the target's own loader), and builds the static program with
 # its cross compiler against that build's SQLite; the example program too,
 # by CMake with that compiler (and the build's SQLite for FindSQLite3) and by
@@ -111,6 +111,13 @@ if [ $native -eq 1 ]; then
 else
   run_with "$libdir" "$runner" "${name%.*}" "$here/sql/collation.sql" >/dev/null ||
     failed "the module loaded by its bare name, in $(basename "$runner")"
+  # 32-bit ARM: again as a CPU without NEON (Debian's armhf baseline),
+  # where the module must choose its portable compare.
+  if [ "$arch" = armhf ]; then
+    "$qemu" -cpu cortex-a15,neon=off -L "/usr/$triplet" -E "LD_LIBRARY_PATH=$libdir" \
+      "$runner" "${name%.*}" "$here/sql/collation.sql" >/dev/null ||
+      failed "the module loaded by its bare name, in $(basename "$runner"), on a CPU without NEON"
+  fi
 fi
 
 # The -dev package: a program linking the static library.

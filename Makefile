@@ -23,17 +23,19 @@ preset = cmake --preset $(1) $(CMAKE_FLAGS) >/dev/null && cmake --build --preset
 # (the cross builds' SQLite), then configures and builds build/PRESET.
 deps_linux-arm64 = base arm64
 deps_linux-x86 = base x86
+deps_linux-armhf = base armhf
 deps_windows-x86 = base windows
 deps_windows-x64 = base windows
 deps_windows-arm64 = base windows-arm64
 deps_bench = base bench
 deps_bench-arm64 = base bench arm64
+deps_bench-armhf = base bench armhf
 deps_asan = base sanitize
 deps_tsan = base sanitize
 deps_fuzz = base sanitize
 deps_wasm = base wasm
 deps_dqlite = base dqlite
-with_amalgamation = linux-arm64 linux-x86 windows-x86 windows-x64 windows-arm64 bench-arm64
+with_amalgamation = linux-arm64 linux-x86 linux-armhf windows-x86 windows-x64 windows-arm64 bench-arm64 bench-armhf
 deps-%:
 	@scripts/install-deps.sh $(or $(deps_$*),base)
 	$(if $(filter $*,$(with_amalgamation)),scripts/fetch-sqlite-amalgamation.sh)
@@ -109,14 +111,18 @@ bench-sortkey: build-bench
 	bench/corpora.sh $(CORPORA)
 	build/bench/bench/quorvel_sortkey_bench $(CORPORA)/contents_300k.paths 100000 5
 
-# The same instruction counts for arm64, under qemu-user: the NEON and the
-# portable build against the byte compare (memcmp of aarch64 glibc, then
-# the lengths), counted by function from qemu's block log
-# (bench/instructions_arm64.sh; about 8 minutes on 15 cores).
-.PHONY: bench-arm64
+# The same instruction counts for arm64 and for 32-bit ARM (armhf, as a
+# Cortex-A15), under qemu-user: the NEON and the portable build against the
+# byte compare (memcmp of the target's glibc, then the lengths), counted by
+# function from qemu's block log (bench/instructions_arm.sh; about 8
+# minutes each on 15 cores).
+.PHONY: bench-arm64 bench-armhf
 bench-arm64: build-bench build-bench-arm64
 	bench/corpora.sh $(CORPORA)
-	bench/instructions_arm64.sh
+	bench/instructions_arm.sh arm64
+bench-armhf: build-bench build-bench-armhf
+	bench/corpora.sh $(CORPORA)
+	bench/instructions_arm.sh armhf
 
 # The C++ suite under AddressSanitizer + UBSan (leaks included) and under
 # ThreadSanitizer, each with its own instrumented module (build/asan,
@@ -144,6 +150,12 @@ fuzz: build-fuzz
 #   windows-arm64  that one alone
 #   arm64    the Linux arm64 module and static library, build/linux-arm64:
 #            the C++ suite, the SQL files and the export check under qemu-user
+#   armhf    the Linux 32-bit ARM module (Debian's armhf: ARMv7-A,
+#            VFPv3-D16, hard float), build/linux-armhf, whose compare is
+#            chosen in the entry point (NEON where AT_HWCAP reports it): the
+#            suite under qemu-user as a Cortex-A15, and the compare's, the
+#            registration's and the SQL files' tests again as a Cortex-A15
+#            with NEON and one without (neon=off)
 #   x86      the Linux 32-bit x86 module, build/linux-x86,
 #            whose compare is chosen at load (SSE2 when the CPU has it): the
 #            suite through the i686 loader, and the compare's and the
@@ -158,6 +170,7 @@ $(1): $(addprefix build-,$(2))
 test-$(1): $(addprefix ctest-,$(2))
 endef
 ctest_env_linux-x86 = CTEST_PARALLEL_LEVEL=$$(nproc)
+ctest_env_linux-armhf = CTEST_PARALLEL_LEVEL=$$(nproc)
 ctest_env_windows-arm64 = CTEST_PARALLEL_LEVEL=$$(nproc)
 # (Its tests need Debian's arm64 Wine, unpacked into build/wine-arm64.)
 .PHONY: wine-arm64
@@ -168,6 +181,7 @@ $(eval $(call cross_platform,windows,windows-x86 windows-x64 windows-arm64))
 $(eval $(call cross_platform,windows-arm64,windows-arm64))
 $(eval $(call cross_platform,arm64,linux-arm64))
 $(eval $(call cross_platform,x86,linux-x86))
+$(eval $(call cross_platform,armhf,linux-armhf))
 
 # Replicated: quorvel-dqlite, a dqlite node with the extension registered
 # (integrations/dqlite, build/dqlite); test-dqlite runs a three-node cluster

@@ -16,8 +16,11 @@
 #   CPU_CHECK   the function of lib/order/compare_builds.cpp that tells
 #               whether this CPU runs it; empty: every CPU of the target does
 set(QUORVEL_COMPARE_BUILD_TABLE
-  # NEON is part of every AArch64 CPU.
+  # NEON is part of every AArch64 CPU. 32-bit ARM (armhf, ARMv7-A with
+  # VFPv3-D16) compiles this unit alone with NEON and registers it where
+  # AT_HWCAP reports NEON.
   "neon|aarch64 ARM64|NeonBlock||"
+  "neon|armv7l|NeonBlock|-mfpu=neon|cpu_has_neon"
   # The WebAssembly module with SIMD128, which the loader picks where the
   # engine validates it (every current browser and Node.js).
   "simd128|wasm32|Simd128Block|-msimd128|"
@@ -29,7 +32,8 @@ set(QUORVEL_COMPARE_BUILD_TABLE
   "sse2|x86_64|Sse2Block||"
   "sse2|i686|Sse2Block|-msse2|cpu_has_sse2"
   # Words the size of a register, for any CPU: what a 32-bit x86 CPU
-  # without SSE2 runs (its tests check the 4-byte words on every target).
+  # without SSE2 and a 32-bit ARM CPU without NEON run (its tests check
+  # the 4-byte words on every target).
   "portable|*|Words<std::uintptr_t> Word4||")
 
 # quorvel_compare_build_rows(OUT): the rows of the table that the target's

@@ -6,6 +6,11 @@
 #     PREFIX/LIBDIR/libquorvel_sqlite_ext.a        the static build
 #     PREFIX/include/quorvel_sqlite_ext.h
 #     PREFIX/share/doc/quorvel_sqlite_ext/         README.md, USAGE.txt, LICENSE
+#     PREFIX/LIBDIR/cmake/quorvel_sqlite_ext/      the CMake package (find_package)
+#     PREFIX/LIBDIR/pkgconfig/quorvel_sqlite_ext.pc
+#
+# (The CMake package and the pkg-config file, cmake/PackageFiles.cmake, on
+# Linux only: a Windows .zip has none, as nothing here builds against one.)
 #
 # LIBDIR is GNUInstallDirs' CMAKE_INSTALL_LIBDIR: on Debian, configured with
 # CMAKE_INSTALL_PREFIX=/usr, the multiarch directory (lib/x86_64-linux-gnu),
@@ -29,3 +34,10 @@ install(TARGETS quorvel_sqlite_ext_static ARCHIVE DESTINATION ${QUORVEL_INSTALL_
 install(FILES ${PROJECT_SOURCE_DIR}/include/quorvel_sqlite_ext.h DESTINATION include)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/USAGE.txt
   DESTINATION ${QUORVEL_INSTALL_DOCDIR})
+
+if(NOT WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/PackageFiles.cmake)
+  quorvel_package_files(${PROJECT_BINARY_DIR}/package ${QUORVEL_INSTALL_LIBDIR} include ${PROJECT_VERSION}
+    ${CMAKE_SIZEOF_VOID_P} quorvel_sqlite_ext${CMAKE_SHARED_MODULE_SUFFIX} "${PROJECT_DESCRIPTION}")
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/package/ DESTINATION ${QUORVEL_INSTALL_LIBDIR})
+endif()

@@ -21,6 +21,9 @@
 #             Debian's arm64 Wine (scripts/install-wine-arm64.sh)
 #   arm64     the aarch64 C library and libstdc++ (Debian's cross g++
 #             packages) and qemu-user to run its tests
+#   armhf     the 32-bit ARM (armhf) C library and libstdc++ (Debian's
+#             cross g++ packages) and qemu-user to run its tests as CPUs
+#             with and without NEON
 #   x86       the i686 Linux C library and libstdc++ (its runtime libraries
 #             and loader run the 32-bit tests on this x86-64 kernel), and
 #             qemu-user to run them as CPUs without SSE2
@@ -94,6 +97,7 @@ declare -A packages=(
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 python3-pefile"
   [windows-arm64]="mingw-w64-common g++-mingw-w64-x86-64 python3-pefile mmdebstrap qemu-user"
   [arm64]="g++-aarch64-linux-gnu qemu-user"
+  [armhf]="g++-arm-linux-gnueabihf qemu-user"
   [x86]="g++-i686-linux-gnu qemu-user"
   [cpus]="qemu-user"
   [dqlite]="libdqlite-dev libraft-dev golang-go golang-github-canonical-go-dqlite-dev python3"

@@ -4,8 +4,9 @@
 # The loadable module must export exactly its two entry points and need
 # nothing but the C library: no libstdc++, no libgcc_s, no libsqlite3. No
 # code runs at load or unload time, and nothing in the environment changes
-# what it does. On 32-bit x86, only the SSE2 build of the compare (chosen at
-# run time) uses SSE instructions. NM, READELF and OBJDUMP default to the
+# what it does. It imports memchr and strchr, and on 32-bit ARM getauxval.
+# On 32-bit x86, only the SSE2 build of the compare (chosen at run time)
+# uses SSE instructions; on 32-bit ARM, only the NEON build uses NEON. NM, READELF and OBJDUMP default to the
 # host's; a cross build passes its own. --stripped: the module is a packaged
 # one, stripped of its symbol table; the checks that need it are left to the
 # build's module (the suite's module_exports test).
@@ -87,6 +88,20 @@ if [ $stripped -eq 0 ]; then
   fi
 fi
 
+# What it imports, by name: memchr and strchr, and on 32-bit ARM getauxval,
+# which tells the entry point whether the CPU has NEON (AT_HWCAP). Nothing
+# else of the C library, or of anything.
+allowed="memchr strchr"
+if "$readelf" -h "$module" | grep -qE 'Machine:[[:space:]]+ARM$'; then allowed="$allowed getauxval"; fi
+imports=$("$nm" -D --undefined-only "$module" | awk '{print $NF}' | sed 's/@.*//' | sort -u)
+echo "imports: $(echo $imports) (allowed: $allowed)"
+for name in $imports; do
+  case " $allowed " in
+    *" $name "*) ;;
+    *) echo "FAILED: imports $name, not one of: $allowed" >&2; fail=1 ;;
+  esac
+done
+
 # Nothing read from the environment.
 if "$nm" -D --undefined-only "$module" | grep -qE ' (secure_)?getenv(@|$)'; then
   echo "FAILED: the module reads the environment (getenv)" >&2
@@ -120,6 +135,35 @@ if "$readelf" -h "$module" | grep -qE 'Machine:.*80386' && [ $stripped -eq 0 ]; 
   fi
   if [ -n "$sse_elsewhere" ]; then
     echo "FAILED: SSE instructions outside the SSE2 build: $(echo $sse_elsewhere)" >&2
+    fail=1
+  fi
+fi
+
+# 32-bit ARM: NEON instructions (q registers, the integer vector
+# operations, the vector loads and stores) only in the functions of the
+# NEON build, so that the module runs on a CPU without NEON (Debian's armhf
+# baseline, VFPv3-D16); nor the registers d16 to d31 that such a CPU lacks.
+# llvm-objdump is told to decode NEON (the module's attributes say
+# VFPv3-D16); GNU objdump decodes everything.
+if "$readelf" -h "$module" | grep -qE 'Machine:[[:space:]]+ARM$' && [ $stripped -eq 0 ]; then
+  decode=()
+  if "$objdump" --version 2>/dev/null | grep -q LLVM; then decode=(--mattr=+neon); fi
+  neon_functions() {
+    "$objdump" -d --no-show-raw-insn "${decode[@]}" "$module" |
+      awk '/^[0-9a-f]+ <.*>:$/ {fn = $2}
+           /\tv[a-z0-9.]+\t/ && (/\<q([0-9]|1[0-5])\>/ || /\<d(1[6-9]|2[0-9]|3[01])\>/ ||
+             /\tv(ld|st)[1-4]\./ || /\tv(ceq|cgt|cge|clt|cle|tst|min|max|shrn|movn|dup|and|orr|orn|eor|bic|bsl|bit|bif|padd|pmin|pmax|ext|zip|uzp|trn|tbl|tbx|rev|cnt|clz|shl|shr|sra|rshr|add|sub|mul|mla|abs|neg|qadd|qsub)(\.[isup]?(8|16|32|64))*\t/) {print fn}
+           /<unknown>/ {print fn}' | sort -u
+  }
+  neon_fns=$(neon_functions)
+  neon_elsewhere=$(printf '%s\n' "$neon_fns" | grep -v '^$' | grep -viE 'neon' || true)
+  echo "functions with NEON instructions: $(printf '%s\n' "$neon_fns" | grep -c .), outside the NEON build: $(echo $neon_elsewhere)"
+  if ! printf '%s\n' "$neon_fns" | grep -qi neon; then
+    echo "FAILED: no NEON build of the compare in the module" >&2
+    fail=1
+  fi
+  if [ -n "$neon_elsewhere" ]; then
+    echo "FAILED: NEON instructions outside the NEON build: $(echo $neon_elsewhere)" >&2
     fail=1
   fi
 fi

@@ -19,7 +19,8 @@
 //                                      at run time on 32-bit x86)
 //   Avx2Block                          32 bytes (x86-64 CPUs with AVX2,
 //                                      chosen at run time)
-//   NeonBlock                          16 bytes (every AArch64 CPU)
+//   NeonBlock                          16 bytes (every AArch64 CPU; chosen
+//                                      at run time on 32-bit ARM)
 //   Simd128Block                       16 bytes (the WebAssembly module
 //                                      built with SIMD128)
 //
@@ -205,7 +206,10 @@ struct Simd128Block : VectorBlock<Simd128Block> {
 
 #if defined(__ARM_NEON)
 // Four bits a byte: NEON has no movemask, but a narrowing shift by 4 of the
-// 0x00/0xff comparison bytes packs them into one 64-bit lane.
+// 0x00/0xff comparison bytes packs them into one 64-bit lane. The same code
+// for AArch64 and AArch32 (armhf, compiled with -mfpu=neon): every
+// operation here exists in both (none of AArch64's across-vector ones,
+// vmaxv or vaddv); on AArch32 the mask is a pair of registers.
 struct NeonBlock : VectorBlock<NeonBlock> {
     static constexpr std::size_t width = 16;
     using Mask = std::uint64_t;

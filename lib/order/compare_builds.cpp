@@ -7,6 +7,10 @@
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #endif
+#if defined(__arm__) && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
 
 namespace quorvel {
 
@@ -56,6 +60,19 @@ bool cpu_has_avx2() noexcept {
         known.store(answer, std::memory_order_relaxed);
     }
     return answer == 2;
+}
+#endif
+
+#if defined(__arm__) && defined(__linux__)
+static_assert(kHwcapNeon == HWCAP_NEON, "the kernel's NEON bit of AT_HWCAP");
+
+bool cpu_has_neon() noexcept {
+    // getauxval reads the auxiliary vector that the kernel put on the
+    // process's stack, which the C library kept at start-up: a load, no
+    // system call, and the one function of the C library the module calls
+    // beside memchr and strchr. Nothing is kept: it is asked only when the
+    // entry point registers the collation.
+    return neon_usable(getauxval(AT_HWCAP));
 }
 #endif
 

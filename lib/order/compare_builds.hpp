@@ -32,6 +32,21 @@ bool cpu_has_sse2() noexcept;
 // Whether this CPU runs the AVX2 build (cpuid, xgetbv; avx2_usable).
 bool cpu_has_avx2() noexcept;
 #endif
+#if defined(__arm__) && defined(__linux__)
+// Whether this 32-bit ARM CPU has NEON, as Linux reports it in AT_HWCAP
+// (getauxval; neon_usable). AArch64 CPUs all have it.
+bool cpu_has_neon() noexcept;
+#endif
+
+// The decision for NEON on 32-bit ARM Linux, from the word of hardware
+// capabilities that the kernel hands every process (AT_HWCAP), apart from
+// the call that reads it (cpu_has_neon), so that a table of cases tests
+// it on every target: HWCAP_NEON, bit 12 (<asm/hwcap.h>). Debian's armhf
+// baseline, ARMv7-A with VFPv3-D16, does not include NEON: a CPU without
+// it (a Cortex-A9 without the media extension, a Tegra 2) has VFPv3 and
+// no NEON, and NEON instructions would trap there.
+inline constexpr unsigned long kHwcapNeon = 1ul << 12;
+constexpr bool neon_usable(unsigned long hwcap) noexcept { return (hwcap & kHwcapNeon) != 0; }
 
 // The decision for AVX2, from the words the CPU reports, apart from the
 // instructions that read them (cpu_has_avx2), so that a table of cases

@@ -8,7 +8,11 @@
 #   libsqlite3-mod-quorvel      the loadable module, in the multiarch library
 #                               directory, so that `.load quorvel_sqlite_ext`
 #                               finds it by its bare name
-#   libsqlite3-mod-quorvel-dev  the header and the static library
+#   libsqlite3-mod-quorvel-dev  the header and the static library, with the
+#                               CMake package and the pkg-config file
+#                               (cmake/PackageFiles.cmake) in the multiarch
+#                               directory; it depends on the module's package,
+#                               whose path the CMake package gives
 #
 # The module is the staged one (packaging/stage.sh), stripped as dh_strip
 # does; libc6's version in Depends is the highest glibc symbol version it
@@ -91,5 +95,13 @@ install -m 644 "$build/libquorvel_sqlite_ext.a" "$dev/usr/lib/$triplet/libquorve
 "${strip%% *}" --strip-debug --remove-section=.comment --remove-section=.note \
   --enable-deterministic-archives "$dev/usr/lib/$triplet/libquorvel_sqlite_ext.a"
 install -m 644 "$root/include/quorvel_sqlite_ext.h" "$dev/usr/include/quorvel_sqlite_ext.h"
+# find_package(quorvel_sqlite_ext) and pkg-config quorvel_sqlite_ext, for
+# the multiarch directory; the version file checks the pointer size of the
+# package's architecture.
+bits=$(dpkg-architecture -a "$arch" -qDEB_HOST_ARCH_BITS 2>/dev/null)
+cmake -DDIR="$dev/usr/lib/$triplet" -DLIBDIR="lib/$triplet" -DINCLUDEDIR=include -DVERSION="$version" \
+  -DPOINTER_SIZE=$((bits / 8)) -DMODULE="$module" -DSUMMARY="$(/usr/bin/python3 "$root/packaging/product.py" summary)" \
+  -P "$root/cmake/PackageFiles.cmake"
+find "$dev/usr/lib/$triplet/cmake" "$dev/usr/lib/$triplet/pkgconfig" -type d -exec chmod 755 {} + -o -type f -exec chmod 644 {} +
 stage_doc "$dev" libsqlite3-mod-quorvel-dev
 build_deb "$dev" libsqlite3-mod-quorvel-dev

@@ -7,7 +7,8 @@
 # description, then what this package holds), folded as Debian's control
 # files fold them (each line indented, an empty one as " ."). The runtime
 # package depends on libc6 from QUORVEL_GLIBC_NEEDED, the newest glibc
-# version the module needs.
+# version the module needs; the -dev package on libsqlite3-dev and on the
+# runtime package of its version (the CMake package names the module).
 set -euo pipefail
 [ $# -eq 5 ] || { echo "usage: $0 PACKAGE VERSION ARCH MAINTAINER INSTALLED_SIZE" >&2; exit 2; }
 package=$1 version=$2 arch=$3 maintainer=$4 size=$5
@@ -22,11 +23,15 @@ case "$package" in
 the command .load quorvel_sqlite_ext, and SQL with
 SELECT load_extension('quorvel_sqlite_ext')." ;;
   libsqlite3-mod-quorvel-dev)
-    section=libdevel depends=libsqlite3-dev
+    section=libdevel depends="libsqlite3-dev, libsqlite3-mod-quorvel (= $version)"
     synopsis=$(product debian_dev_synopsis)
     holds="This package holds the static library libquorvel_sqlite_ext.a and its
 header quorvel_sqlite_ext.h, for programs that link SQLite and register
-the extension with sqlite3_auto_extension() instead of loading it." ;;
+the extension with sqlite3_auto_extension() instead of loading it, and
+the CMake package and the pkg-config file of both:
+find_package(quorvel_sqlite_ext) gives the static library's target and
+the loadable module's path, pkg-config quorvel_sqlite_ext the static
+library's flags." ;;
   *) echo "control.sh: no package $package" >&2; exit 2 ;;
 esac
 

@@ -6,13 +6,20 @@
 # no warning; unpacked into a scratch root (dpkg -x, no installation) they
 # hold exactly the expected files; the module is stripped, hardened (RELRO,
 # BIND_NOW) and found by its bare name in the multiarch directory; the -dev
-# package's header and static library build a program that works.
+# package's header and static library build a program that works, and its
+# CMake package and pkg-config file build the example program of
+# examples/consumer, each way, against the unpacked root
+# (tests/packages/check_consumers.sh), also with CMake finding the package
+# through /lib, a link to usr/lib as on a merged /usr.
 #
 # The build of this machine's architecture loads the module into Debian's
 # sqlite3 shell. Any other loads it into that build's quorvel_sql_runner,
-# run under qemu-user (or, where there is none for the CPU, as i686 code on
+# run under qemu-user (armhf's also as a CPU without NEON) (or, where there is none for the CPU, as i686 code on
 # x86-64, by the target's own loader), and builds the static program with
-# its cross compiler against that build's SQLite.
+# its cross compiler against that build's SQLite; the example program too,
+# by CMake with that compiler (and the build's SQLite for FindSQLite3) and by
+# make with pkg-config (a sqlite3.pc for the build's SQLite in place of the
+# system's), run the same way.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$here/.." && pwd)/build/$1
@@ -56,13 +63,18 @@ for deb in "$runtime" "$dev"; do
   [ "$status" -eq 0 ] || failed "lintian on $(basename "$deb")"
 done
 dpkg-deb -f "$runtime" Depends | grep -qE '^libc6 \(>= [0-9.]+\)$' || failed "runtime Depends is not a versioned libc6"
+dpkg-deb -f "$dev" Depends | grep -qxF "libsqlite3-dev, libsqlite3-mod-quorvel (= $(dpkg-deb -f "$runtime" Version))" ||
+  failed "the -dev package does not depend on libsqlite3-dev and the runtime package of its version"
 
 # Exactly these files, nothing else.
 dpkg -x "$runtime" "$root"
 dpkg -x "$dev" "$root"
 expected=$(sort <<EOF
 usr/include/quorvel_sqlite_ext.h
+usr/lib/$triplet/cmake/quorvel_sqlite_ext/quorvel_sqlite_ext-config-version.cmake
+usr/lib/$triplet/cmake/quorvel_sqlite_ext/quorvel_sqlite_ext-config.cmake
 usr/lib/$triplet/libquorvel_sqlite_ext.a
+usr/lib/$triplet/pkgconfig/quorvel_sqlite_ext.pc
 usr/lib/$triplet/$name
 usr/share/doc/libsqlite3-mod-quorvel-dev/changelog.gz
 usr/share/doc/libsqlite3-mod-quorvel-dev/copyright
@@ -99,6 +111,13 @@ if [ $native -eq 1 ]; then
 else
   run_with "$libdir" "$runner" "${name%.*}" "$here/sql/collation.sql" >/dev/null ||
     failed "the module loaded by its bare name, in $(basename "$runner")"
+  # 32-bit ARM: again as a CPU without NEON (Debian's armhf baseline),
+  # where the module must choose its portable compare.
+  if [ "$arch" = armhf ]; then
+    "$qemu" -cpu cortex-a15,neon=off -L "/usr/$triplet" -E "LD_LIBRARY_PATH=$libdir" \
+      "$runner" "${name%.*}" "$here/sql/collation.sql" >/dev/null ||
+      failed "the module loaded by its bare name, in $(basename "$runner"), on a CPU without NEON"
+  fi
 fi
 
 # The -dev package: a program linking the static library.
@@ -128,6 +147,35 @@ else
 fi
 got=$(run_with "" "$root/app")
 [ "$got" = "/x1" ] || failed "the static program printed: $got"
+
+# The -dev package's CMake package and pkg-config file: the example program
+# built against the root both ways (the module it loads is the runtime
+# package's), and by CMake found through a link /lib -> usr/lib.
+consumers() { "$here/packages/check_consumers.sh" "$@" >/dev/null; }
+if [ $native -eq 1 ]; then
+  consumers "$root/usr" "lib/$triplet" || failed "the example program built against the -dev package"
+  ln -s usr/lib "$root/lib"
+  consumers "$root" "lib/$triplet" cmake || failed "the example program built by CMake, the package found through /lib"
+else
+  # The build's SQLite stands for the target's libsqlite3-dev: for
+  # FindSQLite3 (a toolchain file with the cross compiler) and as sqlite3.pc.
+  pc=$root/target-pkgconfig
+  mkdir -p "$pc"
+  printf '%s\n' "Name: sqlite3" "Description: build/$1's SQLite" "Version: 3" \
+    "Cflags: -I$sqlite/../third_party/sqlite" "Libs: $sqlite/libquorvel_sqlite.a -lpthread -lm -ldl" >"$pc/sqlite3.pc"
+  printf '%s\n' "set(CMAKE_SYSTEM_NAME Linux)" "set(CMAKE_SYSTEM_PROCESSOR ${triplet%%-*})" \
+    "set(CMAKE_C_COMPILER $triplet-gcc)" "set(SQLite3_INCLUDE_DIR $sqlite/../third_party/sqlite CACHE PATH \"\")" \
+    "set(SQLite3_LIBRARY $sqlite/libquorvel_sqlite.a CACHE FILEPATH \"\")" \
+    "set(CMAKE_C_STANDARD_LIBRARIES \"-lpthread -lm -ldl\")" >"$root/target.cmake"
+  if command -v "$qemu" >/dev/null; then
+    run="$qemu -L /usr/$triplet"
+  else
+    run="$(ls /usr/"$triplet"/lib/ld-linux*.so.* | head -1) --library-path /usr/$triplet/lib"
+  fi
+  QUORVEL_CONSUMER_RUN=$run QUORVEL_CONSUMER_CC=$triplet-gcc QUORVEL_CONSUMER_PKG_CONFIG_LIBDIR=$pc \
+    QUORVEL_CONSUMER_CMAKE_ARGS="-DCMAKE_TOOLCHAIN_FILE=$root/target.cmake" \
+    consumers "$root/usr" "lib/$triplet" || failed "the example program built against the -dev package, for $arch"
+fi
 
 if [ $fail -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi
 exit $fail

@@ -7,7 +7,8 @@
 # ESM), with node:sqlite on Node.js 22 (CommonJS and ESM), and under Wine
 # with the Windows Node.js 22 of each Windows platform, each loading the
 # package's own DLL (arm64: the arm64 suite's C SQL runner under arm64 Wine,
-# below). Also: no install scripts, the module getLoadablePath()
+# below), and the Linux modules of other processors in their builds' SQL
+# runners under qemu-user. Also: no install scripts, the module getLoadablePath()
 # gives on each platform of packaging/platforms.tsv (the Linux ones on musl
 # too), the Error on a platform without a build, the WebAssembly subpath,
 # and the TypeScript declarations.
@@ -168,6 +169,28 @@ while IFS=$'\t' read -r build npm module; do
   else
     failed "$npm: its module, build/stage/$build's: $path"
   fi
+done <<<"$rows"
+
+# The package's Linux modules of other processors, each loaded by its
+# build's SQL runner under qemu-user (armhf's also as a CPU without NEON),
+# with the query every client above runs.
+echo "SELECT 'the npm package''s module', ($query) = '$expected';" >"$project/foreign.sql"
+while IFS=$'\t' read -r build npm module; do
+  [[ $npm == linux-* ]] || continue
+  triple=$("$root/packaging/platforms.sh" build="$build" triple)
+  [ "$triple" != "$(gcc -dumpmachine)" ] || continue
+  qemu=qemu-${triple%%-*}
+  cpus=("")
+  [ "$triple" != arm-linux-gnueabihf ] || cpus=(cortex-a15 "cortex-a15,neon=off")
+  for cpu in "${cpus[@]}"; do
+    if "$qemu" ${cpu:+-cpu "$cpu"} -L "/usr/$triple" "$root/build/$build/tests/quorvel_sql_runner" \
+         "$project/node_modules/quorvel-sqlite-ext/prebuilds/$npm/$module" "$project/foreign.sql" \
+         >"$project/foreign.txt" 2>&1; then
+      ok "$npm: the package's module in build/$build's SQL runner under $qemu${cpu:+ -cpu $cpu}"
+    else
+      failed "$npm: the package's module under $qemu${cpu:+ -cpu $cpu}: $(head -3 "$project/foreign.txt")"
+    fi
+  done
 done <<<"$rows"
 
 # A platform without a build: an Error naming platform and architecture.

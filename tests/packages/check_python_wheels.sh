@@ -9,7 +9,9 @@
 # must get load()'s clear error, and anything else that load() cannot load
 # its TypeError (an aiosqlite-like connection: load_async()). Every wheel of
 # packaging/platforms.tsv: its tag, its module built for that platform (as
-# file(1) sees it), and for manylinux_X_Y no glibc symbol newer than X.Y.
+# file(1) sees it), and for manylinux_X_Y no glibc symbol newer than X.Y;
+# the manylinux wheels of other processors' modules in their builds' SQL
+# runners under qemu-user.
 # Each musllinux wheel carries the very module of the manylinux wheel of its
 # platform, which needs only libc.so.6 and only symbols musl's libc defines
 # (Debian's x86-64 musl; the C names are the same on aarch64, for which
@@ -23,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 fail=0
 failed() { echo "FAILED: $*" >&2; fail=1; }
 version=$("$here/../../packaging/version.sh")
-rows=$("$here/../../packaging/platforms.sh" triple module file wheels)
+rows=$("$here/../../packaging/platforms.sh" build triple module file wheels)
 
 # wheel_check PLATFORM MODULE FILE_DESCRIPTION [MANYLINUX_TWIN]
 wheel_check() {
@@ -60,14 +62,33 @@ wheel_check() {
 }
 musl_libc=/lib/x86_64-linux-musl/libc.so
 host_wheel=""
-while IFS=$'\t' read -r triple module description wheels; do
+# foreign_run BUILD TRIPLE PLATFORM MODULE: the module of a manylinux wheel
+# of another processor loaded by its build's SQL runner under qemu-user,
+# the SQL files' collation checks (armhf's also as a CPU without NEON).
+foreign_run() {
+  local qemu=qemu-${2%%-*} cpus=("") cpu
+  [ "$2" != arm-linux-gnueabihf ] || cpus=(cortex-a15 "cortex-a15,neon=off")
+  for cpu in "${cpus[@]}"; do
+    if "$qemu" ${cpu:+-cpu "$cpu"} -L "/usr/$2" "$here/../../build/$1/tests/quorvel_sql_runner" \
+         "$work/$3/quorvel_sqlite_ext/$4" "$here/../sql/collation.sql" >"$work/foreign.txt" 2>&1; then
+      echo "ok    the $3 wheel's module in build/$1's SQL runner under $qemu${cpu:+ -cpu $cpu}"
+    else
+      failed "the $3 wheel's module under $qemu${cpu:+ -cpu $cpu}: $(head -3 "$work/foreign.txt")"
+    fi
+  done
+}
+while IFS=$'\t' read -r build triple module description wheels; do
   # manylinux sorts first: a musllinux wheel is compared with it.
   manylinux=""
   for tag in $(tr , '\n' <<<"$wheels" | sort); do
     case "$tag" in manylinux_*) manylinux=${manylinux:-$tag} ;; esac
     wheel_check "$tag" "$module" "$description" "$([[ $tag == musllinux_* ]] && echo "$manylinux")"
   done
-  [ "$triple" != "$(gcc -dumpmachine)" ] || host_wheel=$manylinux
+  if [ "$triple" = "$(gcc -dumpmachine)" ]; then
+    host_wheel=$manylinux
+  elif [ -n "$manylinux" ]; then
+    foreign_run "$build" "$triple" "$manylinux" "$module"
+  fi
 done <<<"$rows"
 [ -n "$host_wheel" ] || { failed "no manylinux wheel for this machine ($(gcc -dumpmachine)) in packaging/platforms.tsv"; exit 1; }
 

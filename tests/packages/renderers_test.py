@@ -15,8 +15,13 @@ on malformed tables; nothing is built or installed.
               check_go_module.sh)
   Debian      the control file of each package (packaging/debian/control.sh):
               its own synopsis, and the whole multi-line description
+              and the -dev package's Depends on the runtime of its version
   synopses    each on its own package: the -dev package's names what it
               holds, the runtime's does not; both fit Debian's 80 columns
+  pkg-config  quorvel_sqlite_ext.pc (cmake/PackageFiles.cmake): name,
+              version, the summary in its description; the CMake version
+              file's version and pointer size, the config's way up to the
+              prefix from a multiarch libdir
   platforms   an empty field or a missing column fails, naming the line and
               the column; a well-formed table prints its rows
 """
@@ -118,9 +123,34 @@ for package, synopsis in synopses.items():
           f"Debian {package}: the whole description, line by line")
     rest = description[1 + len(product["description"]):]
     check(rest[:1] == [""] and len(rest) > 1, f"Debian {package}: then what the package holds, after an empty line")
+    if package.endswith("-dev"):
+        check(fields["Depends"] == ["libsqlite3-dev, libsqlite3-mod-quorvel (= 9.8.7)"],
+              f"Debian {package}: Depends on libsqlite3-dev and the runtime package of its version")
 check("static library" in product["debian_dev_synopsis"] and "static library" not in product["debian_synopsis"],
       "Debian: the -dev package's synopsis names its static library, the runtime's does not")
 check(all(len(s) <= 80 for s in synopses.values()), "Debian: each synopsis fits 80 columns")
+
+# The pkg-config file and the CMake package, as build-debs.sh writes them.
+with tempfile.TemporaryDirectory() as work:
+    written = run("cmake", "-DDIR=" + work, "-DLIBDIR=lib/x86_64-linux-gnu", "-DINCLUDEDIR=include",
+                  "-DVERSION=9.8.7", "-DPOINTER_SIZE=4", "-DMODULE=quorvel_sqlite_ext.so",
+                  "-DSUMMARY=" + product["summary"], "-P", os.path.join(ROOT, "cmake", "PackageFiles.cmake"))
+    check(written.returncode == 0, "pkg-config, CMake: the files are written: " + written.stderr.strip())
+    if written.returncode == 0:
+        with open(os.path.join(work, "pkgconfig", "quorvel_sqlite_ext.pc"), encoding="utf-8") as f:
+            pc = dict(line.split(": ", 1) for line in f.read().splitlines() if ": " in line and not line.startswith("#"))
+        check(pc.get("Name") == "quorvel_sqlite_ext", "pkg-config: Name")
+        check(pc.get("Version") == "9.8.7", "pkg-config: Version")
+        check(pc.get("Description", "").startswith(product["summary"] + ";"), "pkg-config: the summary in Description")
+        config_dir = os.path.join(work, "cmake", "quorvel_sqlite_ext")
+        with open(os.path.join(config_dir, "quorvel_sqlite_ext-config-version.cmake"), encoding="utf-8") as f:
+            version = f.read()
+        check('set(PACKAGE_VERSION "9.8.7")' in version, "CMake: the version file's version")
+        check('if(NOT CMAKE_SIZEOF_VOID_P STREQUAL "4")' in version, "CMake: the version file's pointer size")
+        with open(os.path.join(config_dir, "quorvel_sqlite_ext-config.cmake"), encoding="utf-8") as f:
+            config = f.read()
+        check('"${CMAKE_CURRENT_LIST_DIR}/../../../.." ABSOLUTE' in config and work not in config,
+              "CMake: the prefix four folders up from a multiarch libdir's config, no absolute path")
 
 # platforms.sh on tables of its columns.
 header = "build\tnpm\twheels\tdeb\tzip\n"

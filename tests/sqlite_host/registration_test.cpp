@@ -19,6 +19,10 @@
 #include <regex>
 #include <sstream>
 
+#if defined(__arm__) && defined(__linux__)
+#include <sys/auxv.h>  // getauxval, and glibc's HWCAP_ARM_NEON
+#endif
+
 namespace quorvel_test {
 namespace {
 
@@ -143,6 +147,10 @@ std::string build_for_this_cpu() {
     return __builtin_cpu_supports("avx2") ? "avx2" : "sse2";
 #elif defined(__i386__) && defined(__GNUC__)
     return __builtin_cpu_supports("sse2") ? "sse2" : "portable";
+#elif defined(__arm__) && defined(__linux__)
+    // What the kernel reports to this process, read here with the C
+    // library's own definition of the bit.
+    return (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0 ? "neon" : "portable";
 #else
     return "portable";
 #endif

@@ -87,5 +87,38 @@ TEST(CpuCheck, Avx2NeedsTheCpuBitAndTheSavedRegisters) {
     }
 }
 
+// Whether the NEON build may run on 32-bit ARM Linux, from AT_HWCAP: the
+// NEON bit alone decides, whatever else is set, and the bits around it
+// (VFPv3 13, VFPv3-D16 14... and 11, CRUNCH) do not stand in for it. The
+// words are those Linux reports for real CPUs, as qemu-user does for its
+// models (linux-user's get_elf_hwcap).
+TEST(CpuCheck, NeonNeedsTheHwcapBit) {
+    constexpr unsigned long swp = 1ul << 0, half = 1ul << 1, thumb = 1ul << 2, fastmult = 1ul << 4,
+                            vfp = 1ul << 6, edsp = 1ul << 7, crunch = 1ul << 11, neon = 1ul << 12,
+                            vfpv3 = 1ul << 13, vfpv3d16 = 1ul << 14, tls = 1ul << 15, vfpv4 = 1ul << 16,
+                            idiva = 1ul << 17, idivt = 1ul << 18, vfpd32 = 1ul << 19, lpae = 1ul << 20;
+    constexpr unsigned long common = swp | half | thumb | fastmult | vfp | edsp | tls;
+    struct Case {
+        unsigned long hwcap;
+        bool usable;
+        const char* what;
+    };
+    const Case cases[] = {
+        {common | neon | vfpv3 | vfpv4 | idiva | idivt | vfpd32 | lpae, true, "a Cortex-A15 or A7 (Raspberry Pi 2)"},
+        {common | neon | vfpv3 | vfpd32, true, "a Cortex-A8 or A9 with NEON"},
+        {neon, true, "the NEON bit alone"},
+        {~0ul, true, "every bit"},
+        {common | vfpv3 | vfpv3d16, false, "VFPv3-D16 without NEON (a Tegra 2, the armhf baseline)"},
+        {0x1fb8d7, true, "qemu-user's cortex-a15 (the suite's CPU)"},
+        {0x1fa8d7, false, "qemu-user's cortex-a15,neon=off"},
+        {common | vfp, false, "ARMv6 with VFPv2 (a Raspberry Pi 1)"},
+        {~neon, false, "every bit but NEON"},
+        {crunch | vfpv3, false, "the bits beside NEON's"},
+        {0, false, "nothing"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(quorvel::neon_usable(c.hwcap), c.usable) << c.what;
+    static_assert(quorvel::kHwcapNeon == neon);
+}
+
 }  // namespace
 }  // namespace quorvel_test

@@ -1,17 +1,34 @@
 #!/usr/bin/env bash
-# instructions_arm64.sh [CORPUS...]
+# instructions_arm.sh TARGET [CORPUS...]
 #
-# Guest instructions of the arm64 compare (NEON and portable) against the
-# byte compare (memcmp of aarch64 glibc, then the lengths), per comparison,
-# on the generated sets and on each corpus given (default: those that
-# bench/corpora.sh made in build/bench/corpora). The comparisons are the
-# ones std::sort makes, written once by the native probe (build/bench) and
-# replayed by the arm64 probe (build/bench-arm64) under qemu-user, where
-# qemu_instructions.py counts what runs inside each compare's functions.
+# Guest instructions of an ARM target's compare (NEON and portable) against
+# the byte compare (memcmp of that target's glibc, then the lengths), per
+# comparison, on the generated sets and on each corpus given (default:
+# those that bench/corpora.sh made in build/bench/corpora). TARGET is
+#
+#   arm64   the arm64 probe (build/bench-arm64) under qemu-aarch64
+#   armhf   the 32-bit ARM probe (build/bench-armhf) under qemu-arm as a
+#           Cortex-A15, a CPU with NEON (the portable build is the one a
+#           CPU without NEON runs; qemu counts the same instructions)
+#
+# The comparisons are the ones std::sort makes, written once by the native
+# probe (build/bench) and replayed by the target's probe under qemu-user,
+# where qemu_instructions.py counts what runs inside each compare's
+# functions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+target=${1:?usage: $0 arm64|armhf [CORPUS...]}
+shift
 native=build/bench/bench/quorvel_instructions
-arm=build/bench-arm64/bench/quorvel_instructions
+case "$target" in
+  arm64)
+    arm=build/bench-arm64/bench/quorvel_instructions qemu=qemu-aarch64 nm=aarch64-linux-gnu-nm
+    word='unsigned long' cpu='' ;;
+  armhf)
+    arm=build/bench-armhf/bench/quorvel_instructions qemu=qemu-arm nm=arm-linux-gnueabihf-nm
+    word='unsigned int' cpu=cortex-a15 ;;
+  *) echo "$0: no target $target (arm64, armhf)" >&2; exit 2 ;;
+esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -22,9 +39,10 @@ if [ ${#corpora[@]} -eq 0 ]; then
   done
 fi
 
+# (The portable build's words are the register's, std::uintptr_t.)
 declare -A functions=(
   [neon]='dirtraverse_collation_neon|NeonBlock|compare_levels_from'
-  [portable]='dirtraverse_collation_portable|Words<unsigned long>|compare_levels_from'
+  [portable]="dirtraverse_collation_portable|Words<$word>|compare_levels_from"
   [bytes]='bytes_collation|memcmp'
 )
 
@@ -33,7 +51,7 @@ count() {
   local tag=$1; shift
   "$native" pairs "$@" --pairs "$work/$tag.pairs" >/dev/null
   for name in neon portable bytes; do
-    bench/qemu_instructions.py --functions "${functions[$name]}" \
+    env ${cpu:+QEMU_CPU=$cpu} bench/qemu_instructions.py --qemu "$qemu" --nm "$nm" --functions "${functions[$name]}" \
       "$arm" compare "$name" "$@" --pairs "$work/$tag.pairs" >"$work/$tag.$name.out" 2>"$work/$tag.$name.err" &
   done
   wait
@@ -58,4 +76,4 @@ for s in "${sets[@]}"; do
     "$(awk -v a="$ne" -v b="$po" 'BEGIN { printf "%.3f", a / b }')" "$(awk -v a="$ne" -v b="$by" 'BEGIN { printf "%.3f", a / b }')"
 done
 echo
-echo "(guest instructions per comparison under qemu-aarch64; target: neon/portable <= 0.6)"
+echo "(guest instructions per comparison under $qemu${cpu:+ as a $cpu}; target: neon/portable <= 0.6)"

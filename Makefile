@@ -270,10 +270,11 @@ test-wasm: build wasm
 # sources themselves, the Go module for mattn/go-sqlite3 (its proxy zip) and
 # the Rust crate (build/packages). test-package checks each from the built
 # artifact, installed or unpacked as a user would (the gems by gem install
-# --local, the aarch64-linux one in Debian's arm64 Ruby under qemu-user
-# (scripts/install-ruby-arm64.sh), the Go module from a file:// GOPROXY, the crate from a directory
-# registry beside Debian's, all offline), and shows those three checks
-# packages made with one fault each, which they must reject.
+# --local, the aarch64-linux one in Debian's arm64 Ruby under qemu-user,
+# scripts/install-ruby-arm.sh; the Go module from a file:// GOPROXY; the
+# crate from a directory registry beside Debian's; all offline), and shows
+# those three checks packages made with one fault each, which they must
+# reject.
 .PHONY: package test-package platform-table
 # The builds of the table; on a broken table, a target that shows why.
 platform_builds = $(or $(addprefix build-,$(shell packaging/platforms.sh build 2>/dev/null)),platform-table)
@@ -293,7 +294,7 @@ package: $(platform_builds) wasm
 
 test-package: package
 	@scripts/install-deps.sh clients languages
-	@scripts/install-ruby-arm64.sh
+	@scripts/install-ruby-arm.sh arm64
 	@scripts/install-node-client.sh typescript
 	scripts/fetch-node22.sh
 	for build in $$(packaging/platforms.sh build deb | cut -f1); do tests/packages/check_deb_package.sh $$build || exit 1; done

@@ -50,8 +50,9 @@
 #   languages the language packages' tools and hosts (make package,
 #             make test-package): Ruby with ruby-sqlite3 and Sequel for the
 #             gems (and mmdebstrap and qemu-user for Debian's arm64 Ruby,
-#             scripts/install-ruby-arm64.sh), Go with mattn's go-sqlite3 for the Go module (and the
-#             arm64 and i686 cross g++, which compile it for those GOARCHes), cargo with
+#             scripts/install-ruby-arm.sh), Go with mattn's go-sqlite3 for
+#             the Go module (and the arm64, armhf and i686 cross g++, which
+#             compile it for those GOARCHes), cargo with
 #             the cc crate and rusqlite 0.28 (Debian's crate registry) for
 #             the crate
 #   recipes   the hosts of the recipes in docs/frameworks.md that load the
@@ -107,7 +108,7 @@ declare -A packages=(
   [wasm]="wasi-libc libc++-$llvm-dev-wasm32 libc++abi-$llvm-dev-wasm32 libclang-rt-$llvm-dev-wasm32 libsqlite3-dev"
   [browser]="chromium"
   [recipes]="mono-runtime mono-mcs libmono-sqlite4.0-cil luajit lua-sql-sqlite3 r-base-core r-cran-rsqlite cargo librust-rusqlite-dev ocaml-findlib libsqlite3-ocaml-dev gdal-bin python3-pyqt5.qtsql libqt5sql5-sqlite emacs-nox elpa-emacsql-sqlite3"
-  [languages]="ruby ruby-sqlite3 ruby-sequel golang-go golang-github-mattn-go-sqlite3-dev libsqlite3-dev g++-aarch64-linux-gnu g++-i686-linux-gnu mmdebstrap qemu-user cargo librust-cc-dev librust-rusqlite-dev"
+  [languages]="ruby ruby-sqlite3 ruby-sequel golang-go golang-github-mattn-go-sqlite3-dev libsqlite3-dev g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu mmdebstrap qemu-user cargo librust-cc-dev librust-rusqlite-dev"
   [hosts]="golang-go golang-github-mattn-go-sqlite3-dev openjdk-17-jdk-headless libxerial-sqlite-jdbc-java ruby ruby-sqlite3 php8.2-cli php8.2-sqlite3 libdbd-sqlite3-perl tcl libsqlite3-tcl"
 )
 

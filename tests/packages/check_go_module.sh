@@ -113,18 +113,18 @@ build_and_run "clang++-$llvm"
 headers=$work/sqlite-headers
 mkdir -p "$headers"
 cp /usr/include/sqlite3.h /usr/include/sqlite3ext.h "$headers/"
-declare -A cross=([arm64]=aarch64-linux-gnu [386]=i686-linux-gnu [amd64]=x86_64-linux-gnu)
+declare -A cross=([arm64]=aarch64-linux-gnu [386]=i686-linux-gnu [arm]=arm-linux-gnueabihf [amd64]=x86_64-linux-gnu)
 source_dir=$GOMODCACHE/$module@v$version
 while IFS=$'\t' read -r processor goarch _; do
   [ "$goarch" != "$(go env GOARCH)" ] && [ -n "${cross[$goarch]:-}" ] || continue
   if ! command -v "${cross[$goarch]}-g++" >/dev/null; then failed "no ${cross[$goarch]}-g++ for GOARCH=$goarch"; continue; fi
-  if (cd "$source_dir" && GOARCH=$goarch CGO_ENABLED=1 CC=${cross[$goarch]}-gcc CXX=${cross[$goarch]}-g++ \
+  if (cd "$source_dir" && GOARCH=$goarch GOARM=7 CGO_ENABLED=1 CC=${cross[$goarch]}-gcc CXX=${cross[$goarch]}-g++ \
         CGO_CPPFLAGS="-I$headers" go build . >"$work/build-$goarch.log" 2>&1); then
     ok "GOARCH=$goarch ($processor) compiles with ${cross[$goarch]}-g++"
   else cat "$work/build-$goarch.log" >&2; failed "GOARCH=$goarch ($processor) with ${cross[$goarch]}-g++"; fi
   # Its units: each build of its row, in the main package or, with options,
   # in its own package.
-  units=$(cd "$source_dir" && GOARCH=$goarch CGO_ENABLED=1 go list -deps -f '{{range .CXXFiles}}{{$.Dir}}/{{.}} {{end}}' . |
+  units=$(cd "$source_dir" && GOARCH=$goarch GOARM=7 CGO_ENABLED=1 go list -deps -f '{{range .CXXFiles}}{{$.Dir}}/{{.}} {{end}}' . |
             sed "s|$source_dir/||g" | tr ' ' '\n' | grep . | sort | paste -sd' ')
   want=$(cut -f1,2 "$source_dir/csrc/compare/$processor/builds.tsv" | while IFS=$'\t' read -r build options; do
            if [ -n "$options" ]; then echo "internal/${build}_$goarch/compare.cpp"; else echo "compare_${build}_$goarch.cpp"; fi

@@ -8,7 +8,7 @@
 # from the .gem, into a scratch GEM_HOME, and loaded by Debian's ruby with
 # Debian's ruby-sqlite3 and ruby-sequel (tests/packages/ruby_gem_test.rb):
 # this machine's (x86_64-linux) by its own Ruby, the aarch64-linux one by
-# Debian's arm64 Ruby under qemu-aarch64 (scripts/install-ruby-arm64.sh):
+# Debian's arm64 Ruby under qemu-aarch64 (scripts/install-ruby-arm.sh arm64):
 # two connections to one database file, Sequel's pool of two, extension
 # loading left off, and the TypeError for anything else. A gem of any other
 # platform fails: no Ruby here would test it.
@@ -24,7 +24,7 @@ failed() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 version=$("$root/packaging/version.sh")
 rows=$("$root/packaging/platforms.sh" build gem module)
 host=$(ruby -e 'print Gem::Platform.local.to_s')
-arm64_root=${QUORVEL_RUBY_ARM64_DIR:-$root/build/ruby-arm64}/root
+arm64_root=${QUORVEL_RUBY_ARM_DIR:-$root/build}/ruby-arm64/root
 product() { /usr/bin/python3 "$root/packaging/product.py" "$1"; }
 
 while IFS=$'\t' read -r build platform module; do
@@ -48,7 +48,7 @@ while IFS=$'\t' read -r build platform module; do
     "$host") ruby=(ruby) gem=(gem) ;;
     aarch64-linux)
       if [ ! -x "$arm64_root/usr/bin/ruby" ]; then
-        failed "no arm64 Ruby in $arm64_root for the $platform gem (scripts/install-ruby-arm64.sh)"; continue
+        failed "no arm64 Ruby in $arm64_root for the $platform gem (scripts/install-ruby-arm.sh arm64)"; continue
       fi
       ruby=(qemu-aarch64 -L "$arm64_root" "$arm64_root/usr/bin/ruby") gem=("${ruby[@]}" "$arm64_root/usr/bin/gem") ;;
     *) failed "no Ruby here runs the $platform gem: a gem is shipped only where it is tested"; continue ;;

@@ -67,6 +67,17 @@
 namespace quorvel::scan {
 namespace {
 
+// The index of the lowest set bit of m (m != 0), from the compiler's
+// builtin for m's size: std::countr_zero is a function template, which an
+// unoptimised build emits as a weak symbol in each build's unit, and the
+// linker may keep the copy compiled for another build's instruction set.
+template <class Word>
+QUORVEL_INLINE unsigned lowest_bit(Word m) noexcept {
+    static_assert(sizeof(Word) == sizeof(unsigned) || sizeof(Word) == sizeof(unsigned long long));
+    if constexpr (sizeof(Word) == sizeof(unsigned)) return static_cast<unsigned>(__builtin_ctz(m));
+    return static_cast<unsigned>(__builtin_ctzll(m));
+}
+
 // `width` bytes at p as a word whose lowest byte is p[0], on any host: the
 // lowest marked byte of a mask is then always the first in memory.
 template <class Word>
@@ -108,7 +119,7 @@ struct Words {
     }
 
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
-        return static_cast<unsigned>(std::countr_zero(m)) / 8;
+        return lowest_bit(m) / 8;
     }
 };
 
@@ -224,7 +235,7 @@ struct NeonBlock : VectorBlock<NeonBlock> {
     }
 
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
-        return static_cast<unsigned>(std::countr_zero(m)) / 4;
+        return lowest_bit(m) / 4;
     }
 };
 #endif

@@ -143,7 +143,7 @@ QUORVEL_INLINE int decide_at(const unsigned char* a, std::size_t len_a, const un
                              std::size_t n, std::size_t at, Deeper deeper) noexcept {
     if (at == n) return compare_lengths(len_a, len_b);
     if (a[at] == b[at]) [[unlikely]] return compare_levels_from(a, len_a, b, len_b, at);  // a shared NUL
-    return decide(a[at], b[at], [=] { return deeper(a, len_a); }, [=] { return deeper(b, len_b); });
+    return decide(a[at], b[at], [=]() noexcept { return deeper(a, len_a); }, [=]() noexcept { return deeper(b, len_b); });
 }
 
 // Values of which the shorter (n bytes) has at most one block: the search
@@ -161,7 +161,7 @@ QUORVEL_OUT_OF_LINE int compare_short(const unsigned char* a, std::size_t len_a,
         at = scan::first_stop_bytes(a, b, n);
     }
     return decide_at(a, len_a, b, len_b, n, at,
-                     [at](const unsigned char* p, std::size_t len) { return goes_deeper_any<B>(p, len, at); });
+                     [at](const unsigned char* p, std::size_t len) noexcept { return goes_deeper_any<B>(p, len, at); });
 }
 
 // Values longer than one block: the search with B's blocks, then whether
@@ -171,7 +171,7 @@ QUORVEL_INLINE int compare_long(const unsigned char* a, std::size_t len_a, const
                                 std::size_t n) noexcept {
     const std::size_t at = scan::first_stop<B>(a, b, n);
     return decide_at(a, len_a, b, len_b, n, at,
-                     [at](const unsigned char* p, std::size_t len) { return goes_deeper<B>(p + at, len - at); });
+                     [at](const unsigned char* p, std::size_t len) noexcept { return goes_deeper<B>(p + at, len - at); });
 }
 
 // The compare, with SQLite's int lengths (a collation's xCompare). The
@@ -194,7 +194,7 @@ QUORVEL_INLINE int compare_sqlite(int len_a, const void* a, int len_b, const voi
                                        static_cast<std::size_t>(n));
             }
         }
-        const auto size = [](int len) { return len > 0 ? static_cast<std::size_t>(len) : std::size_t{0}; };
+        const auto size = [](int len) noexcept { return len > 0 ? static_cast<std::size_t>(len) : std::size_t{0}; };
         return compare_short<B>(x, size(len_a), y, size(len_b), size(n));
     }
     return compare_long<B>(x, static_cast<std::size_t>(len_a), y, static_cast<std::size_t>(len_b),

@@ -30,9 +30,10 @@ fn processor(csrc: &Path, arch: &str) -> String {
 
 fn build(csrc: &Path, list_dir: &Path) -> cc::Build {
     let mut b = cc::Build::new();
-    // Optimized as the CMake build's Release module is, in every profile:
-    // inlined, the compare's helpers leave no weak copies compiled with one
-    // build's options for the linker to pick for another's.
+    // Optimized as the CMake build's Release module is, in every profile.
+    // (The compare's units define no weak symbol at any level, which the
+    // crate's check holds the builds with options to: the linker would keep
+    // one copy, compiled with one build's options, for all.)
     b.cpp(true)
         .opt_level(3)
         .cpp_link_stdlib(None) // the sources need nothing of the C++ library

@@ -12,7 +12,8 @@
 #   Go     Register() registers nothing; the AVX2 build left out (its
 #          package's import and its entry in the list of builds)
 #   crate  register() registers nothing; the builds with options compiled
-#          unoptimized (weak copies of inline functions)
+#          unoptimized from a source that calls std::countr_zero (a weak copy
+#          of an inline function)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -88,7 +89,9 @@ expect accepted "the crate packed again" "" "$here/check_rust_crate.sh" "$work/c
 crate_variant no_register "sed -i 's/    match unsafe { quorvel_sqlite_ext_register() } {/    match 0 {/' src/lib.rs"
 expect rejected "crate: register() registers nothing" "FAILED: register(): a new connection has server_path_ns" \
   "$here/check_rust_crate.sh" "$work/crate-no_register/out"
-crate_variant unoptimized "sed -i 's/        .opt_level(3)/        .opt_level(0)/' build.rs"
-expect rejected "crate: the builds with options unoptimized" "has weak symbols" \
-  "$here/check_rust_crate.sh" "$work/crate-unoptimized/out"
+crate_variant weak "sed -i 's/        .opt_level(3)/        .opt_level(0)/' build.rs &&
+  sed -i 's|        return lowest_bit(m) / 8;|        return static_cast<unsigned>(std::countr_zero(m)) / 8;|' \
+    csrc/lib/order/byte_scan.hpp"
+expect rejected "crate: a weak std::countr_zero in the builds with options, unoptimized" "has weak symbols" \
+  "$here/check_rust_crate.sh" "$work/crate-weak/out"
 finish

@@ -73,26 +73,48 @@ start() {
   sleep 2  # the browse query, and a prompt if one comes
 }
 stop() { kill "$app"; wait "$app" 2>/dev/null || true; app=""; }
-# The cells of the Browse Data tab, copied from the window (one per line).
+# The cells of the Browse Data tab, copied from the window (one per line),
+# once it shows some (up to 10 s).
 cells() {
-  printf '' | xclip -selection clipboard
-  xdotool mousemove 75 201 click 1
-  sleep 0.3
-  xdotool key ctrl+a ctrl+c
-  sleep 0.5
-  xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | paste -sd ' ' -
+  local copied=""
+  for _ in $(seq 10); do
+    printf '' | xclip -selection clipboard
+    xdotool mousemove 75 201 click 1
+    sleep 0.3
+    xdotool key ctrl+a ctrl+c
+    sleep 0.5
+    copied=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | paste -sd ' ' -)
+    [ -z "$copied" ] || break
+    sleep 0.5
+  done
+  echo "$copied"
 }
-# insert VALUES: typed into the Execute SQL tab, run (Ctrl+Return), written (Ctrl+S).
+# rows DB: the number of rows in the file, as another connection sees it.
+rows() { sqlite3 "$1" -cmd ".load $module" -cmd ".timeout 5000" "SELECT count(*) FROM files;" 2>/dev/null || echo unreadable; }
+# insert DB VALUES: typed into the Execute SQL tab (replacing what it
+# holds), run (Ctrl+Return) and written (Ctrl+S, again until the file has
+# the rows); all of it again, up to 3 times, while the file has not changed.
+# With a third argument, a prompt that is open first is answered with Enter.
 insert() {
-  xdotool mousemove 427 80 click 1
-  sleep 0.7
-  xdotool mousemove 270 250 click 1
-  sleep 0.3
-  xdotool type --delay 15 "INSERT INTO files VALUES $1;"
-  xdotool key ctrl+Return
-  sleep 1
-  xdotool key ctrl+s
-  sleep 1
+  local before attempt
+  before=$(rows "$1")
+  for attempt in 1 2 3; do
+    while [ -n "${3:-}" ] && [ "$(windows '^Collation needed')" != 0 ]; do xdotool key Return; sleep 1; done
+    xdotool mousemove 427 80 click 1
+    sleep 0.7
+    xdotool mousemove 270 250 click 1
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 15 "INSERT INTO files VALUES $2;"
+    xdotool key ctrl+Return
+    for _ in $(seq 5); do
+      sleep 1
+      xdotool key ctrl+s
+      sleep 0.5
+      [ "$(rows "$1")" = "$before" ] || return 0
+    done
+    shot "insert-not-written-$(basename "$1" .db)-$attempt"
+  done
 }
 ordered="/a /b /c /a/x /a/y /a/x/1 /b/z"
 new="('/a/x/0'), ('/b/a'), ('/a/abcdefgh')"
@@ -110,7 +132,7 @@ output=$(windows '^Collation needed'); status=0
 check "command line: no prompt" '[ "$output" = 0 ]'
 output=$(cells); status=0
 check "command line: the rows in DIRTRAVERSE order in the window" '[ "$output" = "$ordered" ]'
-insert "$new"
+insert "$work/cli.db" "$new"
 shot 2-extension-insert-written
 stop
 output=$(with_module "$work/cli.db" "SELECT group_concat(path, ' ') FROM files; PRAGMA integrity_check;"); status=0
@@ -127,7 +149,7 @@ output=$(windows '^Collation needed'); status=0
 check "configuration file: no prompt" '[ "$output" = 0 ]'
 output=$(cells); status=0
 check "configuration file: the rows in DIRTRAVERSE order in the window" '[ "$output" = "$ordered" ]'
-insert "$new"
+insert "$work/conf.db" "$new"
 stop
 output=$(with_module "$work/conf.db" "SELECT group_concat(path, ' ') FROM files; PRAGMA integrity_check;"); status=0
 check "configuration file: the insert written, in order, integrity_check ok" '[ "$output" = "$after"$'"'"'\n'"'"'ok ]'
@@ -137,6 +159,8 @@ home=$work/home-none
 mkdir -p "$home"
 make_db "$work/none.db"
 start "$home" "$work/none.db"
+wait_for '^Collation needed! Proceed\?$' 20 || true
+sleep 0.5
 shot 4-no-extension-prompt
 output=$(windows '^Collation needed! Proceed\?$'); status=0
 check "no extension: it asks \"Collation needed! Proceed?\"" '[ "$output" -ge 1 ]'
@@ -149,7 +173,7 @@ done
 output=$(windows '^Collation needed'); status=0
 check "no extension: Enter answers the prompt" '[ "$output" = 0 ]'
 shot 5-no-extension-after-enter
-insert "$new"
+insert "$work/none.db" "$new" answering
 shot 6-no-extension-insert-written
 stop
 output=$(with_module "$work/none.db" "SELECT count(*) FROM files; PRAGMA integrity_check;"); status=0

@@ -73,19 +73,32 @@ start() {
   sleep 2  # the browse query, and a prompt if one comes
 }
 stop() { kill "$app"; wait "$app" 2>/dev/null || true; app=""; }
-# The cells of the Browse Data tab, copied from the window (one per line),
-# once it shows some (up to 10 s).
+# The seven cells of the Browse Data tab, copied from the window (one per
+# line): the first clicked, the seventh shift-clicked, Ctrl+C; again until
+# the clipboard has them (up to 10 times). (The xclip that empties the
+# clipboard first stays in the background until something else takes it,
+# so its output goes nowhere.)
 cells() {
   local copied=""
   for _ in $(seq 10); do
-    printf '' | xclip -selection clipboard
-    xdotool mousemove 75 201 click 1
+    printf '' | xclip -selection clipboard >/dev/null 2>&1
+    xdotool mousemove 40 201 click 1
     sleep 0.3
-    xdotool key ctrl+a ctrl+c
+    xdotool mousemove 40 364 keydown shift click 1 keyup shift
+    sleep 0.3
+    xdotool key ctrl+c
     sleep 0.5
-    copied=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | paste -sd ' ' -)
+    copied=$(xclip -o -selection clipboard 2>/dev/null </dev/null | tr -d '\r' | paste -sd ' ' -)
     [ -z "$copied" ] || break
-    sleep 0.5
+    # At times it answers Ctrl+C with "The database is currently busy:
+    # reading rows. Do you want to abort that other operation?", which
+    # holds the reading up: Enter is its default, No; Escape then leaves
+    # the cell editor that Enter opens where no such question was asked.
+    shot cells-not-copied
+    xdotool key Return
+    sleep 1
+    xdotool key Escape
+    sleep 1
   done
   echo "$copied"
 }

@@ -242,6 +242,21 @@ test-recipes: build
 	@scripts/install-deps.sh recipes
 	/usr/bin/python3 tests/docs/run_snippets.py recipes docs/frameworks.md
 
+# The tools of docs/tools.md and the hosts of docs/frameworks.md that
+# `make test-tools` installs (scripts/install-deps.sh tools): DB Browser for
+# SQLite in a real window on an Xvfb display, driven by xdotool, its
+# screenshots kept in build/tools/dbbrowser (tests/tools/dbbrowser_test.sh);
+# then every tools snippet of both pages as written (ODBC through isql and
+# pyodbc, php-fpm behind cgi-fcgi, VisiData, SpatiaLite, SQLCipher,
+# sqldiff, Sequel, ActiveRecord, the Lua 5.4 C module;
+# tests/tools/tool_kinds.py).
+.PHONY: test-tools
+test-tools: build
+	@scripts/install-deps.sh tools
+	tests/tools/dbbrowser_test.sh build/release/quorvel_sqlite_ext.so build/tools/dbbrowser
+	/usr/bin/python3 tests/docs/run_snippets.py tools docs/tools.md
+	/usr/bin/python3 tests/docs/run_snippets.py tools docs/frameworks.md
+
 # WebAssembly: the module as a side module for SQLite's own WebAssembly
 # build (@sqlite.org/sqlite-wasm), loaded by quorvel-sqlite-ext/wasm
 # (build/wasm/quorvel_sqlite_ext.wasm; docs/wasm.md). test-wasm runs it in

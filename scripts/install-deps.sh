@@ -60,6 +60,13 @@
 #             LuaJIT with LuaSQL, R with RSQLite, Rust with rusqlite (from
 #             Debian's crate registry, offline), OCaml's sqlite3, GDAL,
 #             PyQt5's QtSql, Emacs with emacsql-sqlite3
+#   tools     the tools of docs/tools.md and the hosts of docs/frameworks.md
+#             that make test-tools runs: DB Browser for SQLite in a real
+#             window (Xvfb, xdotool, xclip, ImageMagick for the
+#             screenshots), unixODBC with the SQLite ODBC driver and pyodbc,
+#             php-fpm with FFI and cgi-fcgi, VisiData, SpatiaLite, SQLCipher,
+#             sqldiff, Sequel and ActiveRecord, Lua 5.4 with its headers and
+#             LuaSQL
 # Without arguments: base.
 #
 # A lock that another package manager holds (another install, unattended
@@ -109,6 +116,7 @@ declare -A packages=(
   [browser]="chromium"
   [recipes]="mono-runtime mono-mcs libmono-sqlite4.0-cil luajit lua-sql-sqlite3 r-base-core r-cran-rsqlite cargo librust-rusqlite-dev ocaml-findlib libsqlite3-ocaml-dev gdal-bin python3-pyqt5.qtsql libqt5sql5-sqlite emacs-nox elpa-emacsql-sqlite3"
   [languages]="ruby ruby-sqlite3 ruby-sequel golang-go golang-github-mattn-go-sqlite3-dev libsqlite3-dev g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu mmdebstrap qemu-user cargo librust-cc-dev librust-rusqlite-dev"
+  [tools]="sqlitebrowser xvfb xauth xdotool xclip imagemagick unixodbc libsqliteodbc python3-pyodbc php8.2-fpm php8.2-cli php8.2-sqlite3 libfcgi-bin visidata libsqlite3-mod-spatialite sqlcipher sqlite3-tools ruby ruby-sqlite3 ruby-sequel ruby-activerecord lua5.4 liblua5.4-dev lua-sql-sqlite3"
   [hosts]="golang-go golang-github-mattn-go-sqlite3-dev openjdk-17-jdk-headless libxerial-sqlite-jdbc-java ruby ruby-sqlite3 php8.2-cli php8.2-sqlite3 libdbd-sqlite3-perl tcl libsqlite3-tcl"
 )
 

@@ -56,9 +56,15 @@ installs (Mono, LuaJIT, R, rusqlite, OCaml, GDAL, Qt, Emacs): kinds mono,
 luajit, r, rust, ocaml, gdal, qt and emacs, as tests/recipes/recipe_kinds.py
 says (kind "recipes" runs all of them).
 
+and the tools of docs/tools.md and the hosts of docs/frameworks.md that
+`make test-tools` installs (ODBC, php-fpm, VisiData, sqlcipher, SpatiaLite,
+sqldiff, Sequel, ActiveRecord, Lua 5.4): kinds tools, pyodbc, visidata,
+ruby-orm, lua-c and lua54, as tests/tools/tool_kinds.py says (kind "tools"
+runs all of them).
+
 Usage: run_snippets.py KIND [FILE]
 KIND "all" runs every snippet of FILE (default README.md) but the package,
-host, framework, recipe, dist and wasm ones.
+host, framework, recipe, tool, dist and wasm ones.
 Prints one line per snippet and "N passed, N failed"; exits 1 on any failure
 or when FILE has no snippet of that kind.
 """
@@ -71,8 +77,11 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "recipes"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "tools"))
 import recipe_kinds  # noqa: E402
+import tool_kinds  # noqa: E402
 RECIPES = recipe_kinds.KINDS
+TOOLS = tool_kinds.KINDS
 MODULE = "./build/release/quorvel_sqlite_ext"
 HOSTS = ("go", "go-static", "java", "ruby", "php", "perl", "tcl", "bun", "deno", "libsql")
 FRAMEWORKS = ("python-frameworks", "node-frameworks", "php-ffi")
@@ -88,9 +97,9 @@ def snippets(text, kind):
         re.S)
     for m in pattern.finditer(text):
         found = m.group("kind")
-        if kind == found or (kind == "all" and found not in ("package", "dist", "wasm") + HOSTS + FRAMEWORKS + RECIPES) \
+        if kind == found or (kind == "all" and found not in ("package", "dist", "wasm") + HOSTS + FRAMEWORKS + RECIPES + TOOLS) \
                 or (kind == "hosts" and found in HOSTS) or (kind == "frameworks" and found in FRAMEWORKS) \
-                or (kind == "recipes" and found in RECIPES):
+                or (kind == "recipes" and found in RECIPES) or (kind == "tools" and found in TOOLS):
             line = text.count("\n", 0, m.start()) + 1
             yield line, m.group("kind"), m.group("code"), m.group("output")
 
@@ -157,8 +166,8 @@ def run(kind, code):
             if compiled.returncode != 0:
                 return compiled.returncode, compiled.stdout + compiled.stderr
             cmd = [binary]
-        elif kind in RECIPES:
-            builds, cmd = recipe_kinds.command(kind, code, tmp, env, ROOT)
+        elif kind in RECIPES or kind in TOOLS:
+            builds, cmd = (recipe_kinds if kind in RECIPES else tool_kinds).command(kind, code, tmp, env, ROOT)
             for build in builds:
                 built = subprocess.run(build, cwd=ROOT, env=env, capture_output=True, text=True)
                 if built.returncode != 0:

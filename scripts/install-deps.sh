@@ -59,7 +59,8 @@
 #             module by their own means: Mono with Mono.Data.Sqlite,
 #             LuaJIT with LuaSQL, R with RSQLite, Rust with rusqlite (from
 #             Debian's crate registry, offline), OCaml's sqlite3, GDAL,
-#             PyQt5's QtSql, Emacs with emacsql-sqlite3
+#             PyQt5's QtSql and Qt 5's headers for C++, Emacs with
+#             emacsql-sqlite3
 #   tools     the tools of docs/tools.md and the hosts of docs/frameworks.md
 #             that make test-tools runs: DB Browser for SQLite in a real
 #             window (Xvfb, xdotool, xclip, ImageMagick for the
@@ -114,7 +115,7 @@ declare -A packages=(
   [frameworks]="python3 python3-sqlalchemy python3-django python3-peewee python3-aiosqlite python3-build python3-setuptools python3-wheel python3-venv python3-pip php8.2-cli php8.2-sqlite3"
   [wasm]="wasi-libc libc++-$llvm-dev-wasm32 libc++abi-$llvm-dev-wasm32 libclang-rt-$llvm-dev-wasm32 libsqlite3-dev"
   [browser]="chromium"
-  [recipes]="mono-runtime mono-mcs libmono-sqlite4.0-cil luajit lua-sql-sqlite3 r-base-core r-cran-rsqlite cargo librust-rusqlite-dev ocaml-findlib libsqlite3-ocaml-dev gdal-bin python3-pyqt5.qtsql libqt5sql5-sqlite emacs-nox elpa-emacsql-sqlite3"
+  [recipes]="qtbase5-dev mono-runtime mono-mcs libmono-sqlite4.0-cil luajit lua-sql-sqlite3 r-base-core r-cran-rsqlite cargo librust-rusqlite-dev ocaml-findlib libsqlite3-ocaml-dev gdal-bin python3-pyqt5.qtsql libqt5sql5-sqlite emacs-nox elpa-emacsql-sqlite3"
   [languages]="ruby ruby-sqlite3 ruby-sequel golang-go golang-github-mattn-go-sqlite3-dev libsqlite3-dev g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu mmdebstrap qemu-user cargo librust-cc-dev librust-rusqlite-dev"
   [tools]="sqlitebrowser xvfb xauth xdotool xclip imagemagick unixodbc libsqliteodbc python3-pyodbc php8.2-fpm php8.2-cli php8.2-sqlite3 libfcgi-bin visidata libsqlite3-mod-spatialite sqlcipher sqlite3-tools ruby ruby-sqlite3 ruby-sequel ruby-activerecord lua5.4 liblua5.4-dev lua-sql-sqlite3"
   [hosts]="golang-go golang-github-mattn-go-sqlite3-dev openjdk-17-jdk-headless libxerial-sqlite-jdbc-java ruby ruby-sqlite3 php8.2-cli php8.2-sqlite3 libdbd-sqlite3-perl tcl libsqlite3-tcl"

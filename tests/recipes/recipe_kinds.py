@@ -14,6 +14,8 @@ tests/docs/run_snippets.py (kind "recipes" runs all of them):
     ocaml   an OCaml file, compiled by ocamlfind ocamlopt with sqlite3
     gdal    bash, with GDAL's ogrinfo
     qt      Debian's /usr/bin/python3, with PyQt5's QtSql
+    qtcpp   a C++ file with Qt 5's QtSql (qtbase5-dev), compiled by the
+            project's clang++ with pkg-config's flags for Qt5Sql and sqlite3
     emacs   an Emacs Lisp file, loaded by emacs --batch (emacsql-sqlite3);
             the line that Debian's site start file prints while it loads
             ("Loading /etc/emacs/site-start.d/...") is left out
@@ -21,9 +23,15 @@ tests/docs/run_snippets.py (kind "recipes" runs all of them):
 import os
 import shutil
 
-KINDS = ("mono", "luajit", "r", "rust", "ocaml", "gdal", "qt", "emacs")
-FILES = {"mono": "App.cs", "luajit": "app.lua", "r": "app.R", "ocaml": "app.ml", "emacs": "app.el"}
+KINDS = ("mono", "luajit", "r", "rust", "ocaml", "gdal", "qt", "qtcpp", "emacs")
+FILES = {"mono": "App.cs", "luajit": "app.lua", "r": "app.R", "ocaml": "app.ml", "qtcpp": "app.cpp", "emacs": "app.el"}
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def llvm_version(root):
+    """The LLVM release of the project's one compiler (cmake/llvm.version)."""
+    with open(os.path.join(root, "cmake", "llvm.version")) as f:
+        return next(line.strip() for line in f if line.strip().isdigit())
 
 
 def command(kind, code, tmp, env, root):
@@ -63,6 +71,12 @@ def command(kind, code, tmp, env, root):
     if kind == "qt":
         env.update(QT_QPA_PLATFORM="offscreen")
         return [], ["/usr/bin/python3", "-c", code]
+    if kind == "qtcpp":
+        binary = os.path.join(tmp, "app")
+        env.update(QT_QPA_PLATFORM="offscreen")
+        flags = "$(pkg-config --cflags --libs Qt5Sql sqlite3)"
+        return [["bash", "-c", 'clang++-"$1" -std=c++17 -fPIC -Wall -Werror "$2" -o "$3" ' + flags + " -ldl",
+                 "qtcpp", llvm_version(root), source, binary]], [binary]
     if kind == "emacs":
         return [], ["bash", "-c", 'emacs --batch -l "$1" 2>&1 | grep -v "^Loading /etc/emacs/site-start.d/"; exit ${PIPESTATUS[0]}',
                     "emacs", source]

@@ -42,7 +42,7 @@ gem_variant() {
   mkdir -p "$dir/out"
   cp "$dist"/quorvel_sqlite_ext-"$version"-*.gem "$dir/out/"
   cp -a "$root/build/ruby-gem/$platform" "$dir/tree"
-  (cd "$dir/tree" && eval "$edit" && gem build --quiet quorvel_sqlite_ext.gemspec \
+  (cd "$dir/tree" && eval "$edit" && gem build --quiet quorvel_sqlite_ext.gem.rb \
      --output "$dir/out/quorvel_sqlite_ext-$version-$platform.gem" >/dev/null 2>&1)
 }
 gem_variant good x86_64-linux true
@@ -54,16 +54,25 @@ gem_variant swapped x86_64-linux "cp '$root/build/stage/linux-arm64/quorvel_sqli
 expect rejected "gem: the x86_64-linux gem with the arm64 module" "FAILED: x86_64-linux gem's module is not" \
   "$here/check_ruby_gem.sh" "$work/gem-swapped/out"
 
+# source_variant NAME TREE PACKER FUNCTION FILE TOP EDIT: build/TREE copied,
+# EDIT run in the copy, and the copy packed into $work/NAME/out/FILE under
+# the folder TOP as the package's own packer does (packaging/PACKER.py's
+# FUNCTION).
+source_variant() {
+  local dir=$work/$1
+  mkdir -p "$dir/out"
+  cp -a "$root/build/$2" "$dir/tree"
+  (cd "$dir/tree" && eval "$7")
+  /usr/bin/python3 -c 'import importlib, os, sys
+sys.path.insert(0, os.path.dirname(sys.argv[1]))
+getattr(importlib.import_module(os.path.basename(sys.argv[1])), sys.argv[2])(*sys.argv[3:])' \
+    "$root/packaging/$3" "$4" "$dir/tree" "$dir/out/$5" "$6"
+}
+
 # The Go module: build/go-module with EDIT, zipped as lay_module.py zips it.
 module=$(/usr/bin/python3 "$root/packaging/product.py" go_module)
 go_variant() {
-  local dir=$work/go-$1
-  mkdir -p "$dir/out"
-  cp -a "$root/build/go-module" "$dir/tree"
-  (cd "$dir/tree" && eval "$2")
-  /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import lay_module
-lay_module.zip_module(sys.argv[2], sys.argv[3], sys.argv[4])' "$root/packaging/go" "$dir/tree" \
-    "$dir/out/quorvel_sqlite_ext-go-$version.zip" "$module@v$version/"
+  source_variant "go-$1" go-module go/lay_module zip_module "quorvel_sqlite_ext-go-$version.zip" "$module@v$version/" "$2"
 }
 go_variant good true
 expect accepted "the Go module zipped again" "" "$here/check_go_module.sh" "$work/go-good/out"
@@ -76,13 +85,8 @@ expect rejected "Go: the AVX2 build left out" "the binary has no avx2 build of t
 
 # The crate: build/rust-crate with EDIT, packed as lay_crate.py packs it.
 crate_variant() {
-  local dir=$work/crate-$1
-  mkdir -p "$dir/out"
-  cp -a "$root/build/rust-crate" "$dir/tree"
-  (cd "$dir/tree" && eval "$2")
-  /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import lay_crate
-lay_crate.pack(sys.argv[2], sys.argv[3], sys.argv[4])' "$root/packaging/rust" "$dir/tree" \
-    "$dir/out/quorvel-sqlite-ext-$version.crate" "quorvel-sqlite-ext-$version/"
+  source_variant "crate-$1" rust-crate rust/lay_crate pack "quorvel-sqlite-ext-$version.crate" \
+    "quorvel-sqlite-ext-$version/" "$2"
 }
 crate_variant good true
 expect accepted "the crate packed again" "" "$here/check_rust_crate.sh" "$work/crate-good/out"

@@ -10,7 +10,7 @@ on malformed tables; nothing is built or installed.
               same fields, the module named in its package data
   Rust        Cargo.toml from packaging/rust/Cargo.toml.in: the same
               fields (the summary, built from source), at most 5 keywords
-              (the gemspec's and the Go module's are checked from the built
+              (the gem manifest's and the Go module's are checked from the built
               gem and zip by tests/packages/check_ruby_gem.sh and
               check_go_module.sh)
   Debian      the control file of each package (packaging/debian/control.sh):

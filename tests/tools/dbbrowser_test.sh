@@ -135,37 +135,45 @@ after="/a /b /c /a/abcdefgh /a/x /a/y /a/x/0 /a/x/1 /b/a /b/z"
 
 echo "sqlitebrowser $(dpkg-query -W -f='${Version}' sqlitebrowser), on $DISPLAY"
 
+# with_module_set WHAT SHOT HOME DB [ARGUMENT...]: DB Browser started on a
+# new DB with HOME, the module set there (HOME's configuration file) or by
+# the ARGUMENTs: no prompt, the rows in DIRTRAVERSE order in the window, and
+# the insert written in order, integrity_check ok with the module; SHOT
+# names its screenshot while browsing.
+with_module_set() {
+  local what=$1 shot_name=$2 home=$3 db=$4
+  shift 4
+  make_db "$db"
+  start "$home" "$db" "$@"
+  shot "$shot_name"
+  output=$(windows '^Collation needed'); status=0
+  check "$what: no prompt" '[ "$output" = 0 ]'
+  output=$(cells); status=0
+  check "$what: the rows in DIRTRAVERSE order in the window" '[ "$output" = "$ordered" ]'
+  insert "$db" "$new"
+}
+# written WHAT DB: after DB Browser stopped, the insert in DB in order and
+# integrity_check ok, with the module.
+written() {
+  output=$(with_module "$2" "SELECT group_concat(path, ' ') FROM files; PRAGMA integrity_check;"); status=0
+  check "$1: the insert written, in order, integrity_check ok" '[ "$output" = "$after"$'"'"'\n'"'"'ok ]'
+}
+
 # 1. The command-line setting.
 home=$work/home-cli
 mkdir -p "$home"
-make_db "$work/cli.db"
-start "$home" "$work/cli.db" -o "extensions/list=$module"
-shot 1-extension-browse
-output=$(windows '^Collation needed'); status=0
-check "command line: no prompt" '[ "$output" = 0 ]'
-output=$(cells); status=0
-check "command line: the rows in DIRTRAVERSE order in the window" '[ "$output" = "$ordered" ]'
-insert "$work/cli.db" "$new"
+with_module_set "command line" 1-extension-browse "$home" "$work/cli.db" -o "extensions/list=$module"
 shot 2-extension-insert-written
 stop
-output=$(with_module "$work/cli.db" "SELECT group_concat(path, ' ') FROM files; PRAGMA integrity_check;"); status=0
-check "command line: the insert written, in order, integrity_check ok" '[ "$output" = "$after"$'"'"'\n'"'"'ok ]'
+written "command line" "$work/cli.db"
 
 # 2. The configuration file.
 home=$work/home-conf
 mkdir -p "$home/.config/sqlitebrowser"
 printf '[extensions]\nlist=%s\n' "$module" >"$home/.config/sqlitebrowser/sqlitebrowser.conf"
-make_db "$work/conf.db"
-start "$home" "$work/conf.db"
-shot 3-configuration-browse
-output=$(windows '^Collation needed'); status=0
-check "configuration file: no prompt" '[ "$output" = 0 ]'
-output=$(cells); status=0
-check "configuration file: the rows in DIRTRAVERSE order in the window" '[ "$output" = "$ordered" ]'
-insert "$work/conf.db" "$new"
+with_module_set "configuration file" 3-configuration-browse "$home" "$work/conf.db"
 stop
-output=$(with_module "$work/conf.db" "SELECT group_concat(path, ' ') FROM files; PRAGMA integrity_check;"); status=0
-check "configuration file: the insert written, in order, integrity_check ok" '[ "$output" = "$after"$'"'"'\n'"'"'ok ]'
+written "configuration file" "$work/conf.db"
 
 # 3. The trap: no module.
 home=$work/home-none

@@ -78,14 +78,21 @@ function(quorvel_compare_build name out_blocks out_options out_cpu_check)
   set(${out_cpu_check} "${cpu_check}" PARENT_SCOPE)
 endfunction()
 
+# quorvel_compare_list_dir(BUILDS OUT): the folder of BUILDS'
+# compare_build_list.hpp, beside their units in build/PRESET/compare_builds
+# (written by quorvel_compare_build_sources).
+function(quorvel_compare_list_dir builds out)
+  list(JOIN builds "_" set_name)
+  set(${out} ${PROJECT_BINARY_DIR}/compare_builds/${set_name} PARENT_SCOPE)
+endfunction()
+
 # quorvel_compare_build_sources(BUILDS OUT_SOURCES OUT_INCLUDE_DIR)
 #   the units of BUILDS, written into the build folder, each with its
 #   compile options, and the folder that holds their compare_build_list.hpp
 #   (the registry's list of them, fastest first, for the include path)
 function(quorvel_compare_build_sources builds out_sources out_include_dir)
   set(dir ${PROJECT_BINARY_DIR}/compare_builds)
-  list(JOIN builds "_" set_name)
-  set(list_dir ${dir}/${set_name})
+  quorvel_compare_list_dir("${builds}" list_dir)
   set(sources)
   set(entries)
   foreach(build ${builds})

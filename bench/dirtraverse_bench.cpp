@@ -16,13 +16,16 @@
 // Each benchmark is registered once per round, the pairs alternating, and
 // the fastest round counts. Run through `make bench`.
 //
-//   quorvel_bench create-index FILE [RUNS [MODULE]]
+//   quorvel_bench create-index FILE [RUNS [MODULE...]]
 //       CREATE INDEX on the corpus FILE (at least 2M real paths are what
 //       users meet) in a database file, with DIRTRAVERSE and with the
 //       byte-compare collation BYTES alternating, RUNS times each (default
 //       7) with PRAGMA threads = 0 and again with 4; the median and the
 //       minimum of each, and their ratios. MODULE: another build of the
-//       module (the tests' one that registers the portable compare).
+//       module (the tests' one that registers the portable compare); with
+//       several, each has its own database file and connection, all
+//       alternate in one run, and each is also given as a ratio to the
+//       first: how a change to the compare is judged.
 //   quorvel_bench median FILE [RUNS] [COMPARE...]
 //       std::sort of the corpus FILE through each compare (dirtraverse,
 //       portable, sse2, bytes; default dirtraverse bytes), RUNS times
@@ -297,10 +300,11 @@ int median_mode(int argc, char** argv) {
     return 0;
 }
 
-// quorvel_bench create-index FILE [RUNS]: see the top of the file.
+// quorvel_bench create-index FILE [RUNS [MODULE...]]: see the top of the
+// file.
 int create_index_mode(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s create-index FILE [RUNS [MODULE]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s create-index FILE [RUNS [MODULE...]]\n", argv[0]);
         return 2;
     }
     const std::vector<std::string> paths = read_corpus(argv[2]);
@@ -309,8 +313,11 @@ int create_index_mode(int argc, char** argv) {
         std::fprintf(stderr, "at least 3 runs\n");
         return 2;
     }
-    // A database file, on tmpfs where the machine has one: the index is
-    // written as a real one is, without a disk's time in the figures.
+    std::vector<const char*> modules(argv + std::min(argc, 4), argv + argc);
+    if (modules.empty()) modules.push_back(QUORVEL_BENCH_MODULE);
+    // A database file a module, on tmpfs where the machine has one: the
+    // index is written as a real one is, without a disk's time in the
+    // figures.
     const char* shm = "/dev/shm";
     std::string dir = (access(shm, W_OK) == 0 ? std::string(shm) : std::filesystem::temp_directory_path().string()) +
                       "/quorvel_bench_XXXXXX";
@@ -318,36 +325,64 @@ int create_index_mode(int argc, char** argv) {
         std::perror("mkdtemp");
         return 1;
     }
-    const std::string file = dir + "/paths.db";
-    const char* module = argc > 4 ? argv[4] : QUORVEL_BENCH_MODULE;
-    sqlite3* db = open_with_table(paths, "t", file.c_str(), module);
-    // SQLite's default cache, as users have it: the sorter then sorts in
-    // pieces, which worker threads sort and merge where threads > 0.
-    exec(db, "PRAGMA cache_size = -2000");
-    std::printf("CREATE INDEX on %zu paths (%s) in a database file in %s, %d runs a setting, DIRTRAVERSE (%s) and "
-                "BYTES alternating, milliseconds:\n\n", paths.size(), argv[2], dir.c_str(), runs, module);
-    const char* collations[] = {"DIRTRAVERSE", "BYTES"};
+    // One statement a module, then BYTES on the first module's connection.
+    struct Column {
+        std::string name;
+        sqlite3* db;
+        const char* collation;
+        std::vector<double> ms;
+    };
+    std::vector<Column> columns;
+    for (std::size_t m = 0; m < modules.size(); ++m) {
+        const std::string file = dir + "/paths" + std::to_string(m) + ".db";
+        sqlite3* db = open_with_table(paths, "t", file.c_str(), modules[m]);
+        // SQLite's default cache, as users have it: the sorter then sorts
+        // in pieces, which worker threads sort and merge where threads > 0.
+        exec(db, "PRAGMA cache_size = -2000");
+        columns.push_back({modules.size() == 1 ? "DIRTRAVERSE" : "DIRTRAVERSE #" + std::to_string(m + 1), db,
+                           "DIRTRAVERSE", {}});
+    }
+    columns.push_back({"BYTES", columns[0].db, "BYTES", {}});
+    std::printf("CREATE INDEX on %zu paths (%s) in database files in %s, %d runs a setting, alternating, "
+                "milliseconds; DIRTRAVERSE from:\n", paths.size(), argv[2], dir.c_str(), runs);
+    for (std::size_t m = 0; m < modules.size(); ++m) std::printf("  %s%s\n", modules.size() == 1 ? "" : (columns[m].name + ": ").c_str(), modules[m]);
+    std::printf("\n");
     for (const int threads : {0, 4}) {
-        exec(db, "PRAGMA threads = " + std::to_string(threads));
-        std::vector<double> ms[2];
+        for (std::size_t m = 0; m < modules.size(); ++m) exec(columns[m].db, "PRAGMA threads = " + std::to_string(threads));
+        for (Column& c : columns) c.ms.clear();
+        // Each run in another order (rotated, and reversed every other
+        // run), so that no column always follows the same one.
+        const std::size_t k = columns.size();
         for (int run = 0; run < runs; ++run) {
-            for (int k = 0; k < 2; ++k) {
-                const int c = run % 2 == 0 ? k : 1 - k;
+            for (std::size_t i = 0; i < k; ++i) {
+                const std::size_t step = run % 2 == 0 ? i : k - 1 - i;
+                Column& c = columns[(step + static_cast<std::size_t>(run / 2)) % k];
                 const auto start = std::chrono::steady_clock::now();
-                exec(db, std::string("CREATE INDEX i ON t(p COLLATE ") + collations[c] + ")");
+                exec(c.db, std::string("CREATE INDEX i ON t(p COLLATE ") + c.collation + ")");
                 const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-                exec(db, "DROP INDEX i");
-                ms[c].push_back(took.count());
+                exec(c.db, "DROP INDEX i");
+                c.ms.push_back(took.count());
             }
         }
-        const double dt_median = median(ms[0]), bytes_median = median(ms[1]);
-        const double dt_min = *std::min_element(ms[0].begin(), ms[0].end());
-        const double bytes_min = *std::min_element(ms[1].begin(), ms[1].end());
-        std::printf("threads=%d: DIRTRAVERSE median %.1f min %.1f, BYTES median %.1f min %.1f; "
-                    "DIRTRAVERSE / BYTES: median %.3f, min %.3f\n",
-                    threads, dt_median, dt_min, bytes_median, bytes_min, dt_median / bytes_median, dt_min / bytes_min);
+        const Column& bytes = columns.back();
+        const double bytes_median = median(bytes.ms);
+        const double bytes_min = *std::min_element(bytes.ms.begin(), bytes.ms.end());
+        std::printf("threads=%d: BYTES median %.1f min %.1f\n", threads, bytes_median, bytes_min);
+        for (std::size_t m = 0; m < modules.size(); ++m) {
+            const Column& c = columns[m];
+            const double c_median = median(c.ms);
+            const double c_min = *std::min_element(c.ms.begin(), c.ms.end());
+            std::printf("threads=%d: %s median %.1f min %.1f; / BYTES: median %.3f, min %.3f", threads,
+                        c.name.c_str(), c_median, c_min, c_median / bytes_median, c_min / bytes_min);
+            if (m > 0) {
+                const Column& first = columns[0];
+                std::printf("; / #1: median %.3f, min %.3f", c_median / median(first.ms),
+                            c_min / *std::min_element(first.ms.begin(), first.ms.end()));
+            }
+            std::printf("\n");
+        }
     }
-    sqlite3_close(db);
+    for (std::size_t m = 0; m < modules.size(); ++m) sqlite3_close(columns[m].db);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -3,8 +3,9 @@
 // any of these blocks.
 //
 // A block type B looks at B::width bytes at a time and answers with a mask
-// that marks bytes (B::bits_per_byte bits each; B::lowest turns a nonzero
-// mask into the offset of its first marked byte):
+// that marks bytes (B::bits_per_byte bits each; B::lowest and B::highest
+// turn a nonzero mask into the offset of its first and its last marked
+// byte):
 //
 //   B::stops(a, b)  the bytes where a and b differ, or are both NUL: where
 //                   a byte scan of two names must stop
@@ -78,6 +79,14 @@ QUORVEL_INLINE unsigned lowest_bit(Word m) noexcept {
     return static_cast<unsigned>(__builtin_ctzll(m));
 }
 
+// The index of the highest set bit of m (m != 0), from the same builtins.
+template <class Word>
+QUORVEL_INLINE unsigned highest_bit(Word m) noexcept {
+    static_assert(sizeof(Word) == sizeof(unsigned) || sizeof(Word) == sizeof(unsigned long long));
+    if constexpr (sizeof(Word) == sizeof(unsigned)) return 31 - static_cast<unsigned>(__builtin_clz(m));
+    return 63 - static_cast<unsigned>(__builtin_clzll(m));
+}
+
 // `width` bytes at p as a word whose lowest byte is p[0], on any host: the
 // lowest marked byte of a mask is then always the first in memory.
 template <class Word>
@@ -120,6 +129,9 @@ struct Words {
 
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
         return lowest_bit(m) / 8;
+    }
+    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept {
+        return highest_bit(m) / 8;
     }
 };
 
@@ -167,6 +179,7 @@ struct Sse2Block : VectorBlock<Sse2Block> {
         // The builtin on a word-sized operand: no extension of its result.
         return static_cast<std::size_t>(__builtin_ctzl(m));
     }
+    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept { return highest_bit(m); }
 };
 #endif
 
@@ -194,6 +207,7 @@ struct Avx2Block : VectorBlock<Avx2Block> {
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
         return static_cast<std::size_t>(__builtin_ctzl(m));
     }
+    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept { return highest_bit(m); }
 };
 #endif
 
@@ -212,6 +226,7 @@ struct Simd128Block : VectorBlock<Simd128Block> {
     QUORVEL_INLINE static Mask bits(v128_t marked) noexcept { return wasm_i8x16_bitmask(marked); }
 
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept { return static_cast<std::size_t>(__builtin_ctz(m)); }
+    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept { return highest_bit(m); }
 };
 #endif
 
@@ -237,6 +252,9 @@ struct NeonBlock : VectorBlock<NeonBlock> {
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
         return lowest_bit(m) / 4;
     }
+    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept {
+        return highest_bit(m) / 4;
+    }
 };
 #endif
 
@@ -252,34 +270,42 @@ QUORVEL_INLINE bool any_from(typename B::Mask m, std::size_t k) noexcept {
     return (m >> (k * B::bits_per_byte)) != 0;
 }
 
-// Offset of the first stop (see stops()) in [1, n), or n; offset 0 is never
-// looked at. For n > B::width: the first block starts at offset 1, the last
-// one ends at n and overlaps bytes already passed, none of which is a stop,
-// so no mask is needed.
+// The first stop (see stops()) in [1, n) of two values of n bytes: found
+// says whether there is one, at is its offset. Offset 0 is never looked at.
+// For n > B::width: the first block starts at offset 1, the last one ends
+// at n and overlaps bytes already passed, none of which is a stop, so no
+// mask is needed. found is a constant at every return but the last, so a
+// caller's test of it costs nothing after a stop in an earlier block.
+struct Stop {
+    std::size_t at;
+    bool found;
+};
+
 template <class B>
-QUORVEL_INLINE std::size_t first_stop(const unsigned char* a, const unsigned char* b, std::size_t n) noexcept {
+QUORVEL_INLINE Stop find_stop(const unsigned char* a, const unsigned char* b, std::size_t n) noexcept {
     QUORVEL_EXPECTS(n > B::width);
-    if (const auto m = B::stops(a + 1, b + 1); m != 0) return 1 + B::lowest(m);
+    if (const auto m = B::stops(a + 1, b + 1); m != 0) return {1 + B::lowest(m), true};
     const std::size_t last = n - B::width;
     // Most pairs of real paths differ within their first three blocks: the
     // second one is looked at before the loop.
     std::size_t i = 1 + B::width;
     if (i < last) {
-        if (const auto m = B::stops(a + i, b + i); m != 0) return i + B::lowest(m);
+        if (const auto m = B::stops(a + i, b + i); m != 0) return {i + B::lowest(m), true};
         for (i += B::width; i < last; i += B::width) {
-            if (const auto m = B::stops(a + i, b + i); m != 0) return i + B::lowest(m);
+            if (const auto m = B::stops(a + i, b + i); m != 0) return {i + B::lowest(m), true};
         }
     }
     const auto m = B::stops(a + last, b + last);
-    return m != 0 ? last + B::lowest(m) : n;
+    if (m != 0) return {last + B::lowest(m), true};
+    return {n, false};
 }
 
-// first_stop() for n <= 4.
-QUORVEL_INLINE std::size_t first_stop_bytes(const unsigned char* a, const unsigned char* b, std::size_t n) noexcept {
+// find_stop() for n <= 4.
+QUORVEL_INLINE Stop find_stop_bytes(const unsigned char* a, const unsigned char* b, std::size_t n) noexcept {
     QUORVEL_EXPECTS(n <= 4);
     std::size_t i = 1;
     while (i < n && a[i] == b[i] && a[i] != 0) ++i;
-    return i;
+    return {i, i != n};
 }
 
 // Whether any of the n bytes at p is '/', for n >= B::width (the last block

@@ -65,23 +65,39 @@ int compare_levels_from(const unsigned char* a, std::size_t len_a, const unsigne
 namespace {
 
 // Whether a path goes deeper than the level of its difference: whether a
-// '/' lies in the rest bytes (rest >= 1) at p, the difference and all after
-// it. Usually one block decides: the one at p holds the next '/' of a
-// directory component, or the value's last block holds all of a final
-// component from p on. For a value of at least one block, which the last
-// block needs (it may start before p).
+// '/' lies at offset `at` (the difference) or after it in the len bytes at
+// p. Usually one block decides: the one at `at` holds the next '/' of a
+// directory component, or, where less than a block is left, the value's
+// last block holds all of a final component from `at` on. Only a long name
+// after the difference needs more blocks. For a value of at least one
+// block, which the last block needs (it may start before `at`).
+//
+// Which of the two blocks it is depends on each pair. With blocks of 32
+// bytes, less than a block is left after the difference in about half the
+// pairs of a real tree, so a branch on it is mispredicted often and costs
+// more than selecting the block; with narrower ones the rest is nearly
+// always longer, the branch is predicted, and the select would only add
+// instructions.
 template <class B>
-QUORVEL_INLINE bool goes_deeper(const unsigned char* p, std::size_t rest) noexcept {
-    QUORVEL_EXPECTS(rest >= 1);
-    if (rest <= B::width) return scan::any_from<B>(B::slashes(p + rest - B::width), B::width - rest);
-    // The block at p before any loop, not has_slash(): the usual pair
-    // would pay for its loop set-up.
-    if (B::slashes(p) != 0) return true;
+QUORVEL_INLINE bool goes_deeper(const unsigned char* p, std::size_t len, std::size_t at) noexcept {
+    QUORVEL_EXPECTS(at < len && len >= B::width);
+    const std::size_t last = len - B::width;
+    if constexpr (B::width >= 32) {
+        const std::size_t start = __builtin_unpredictable(last < at) ? last : at;
+        const std::size_t back = at - start;  // the bytes before `at` in the block
+        if (scan::any_from<B>(B::slashes(p + start), back)) return true;
+        if (back != 0) return false;  // the block ends the value
+    } else {
+        if (last < at) return scan::any_from<B>(B::slashes(p + last), at - last);
+        // The block at `at` before any loop, not has_slash(): the usual
+        // pair would pay for its loop set-up.
+        if (B::slashes(p + at) != 0) return true;
+    }
     // A long name: the following blocks, the last one ending the value.
-    for (std::size_t i = B::width; rest - i > B::width; i += B::width) {
+    for (std::size_t i = at + B::width; i < last; i += B::width) {
         if (B::slashes(p + i) != 0) return true;
     }
-    return B::slashes(p + rest - B::width) != 0;
+    return B::slashes(p + last) != 0;
 }
 
 using scan::RegisterWord;
@@ -90,9 +106,9 @@ using scan::RegisterWord;
 // difference at `at`.
 template <class B>
 bool goes_deeper_any(const unsigned char* p, std::size_t len, std::size_t at) noexcept {
-    if (len >= B::width) return goes_deeper<B>(p + at, len - at);
+    if (len >= B::width) return goes_deeper<B>(p, len, at);
     if constexpr (scan::HasNarrower<B>) {
-        if (len >= B::Narrower::width) return goes_deeper<typename B::Narrower>(p + at, len - at);
+        if (len >= B::Narrower::width) return goes_deeper<typename B::Narrower>(p, len, at);
     }
     const std::size_t rest = len - at;
     if (rest >= RegisterWord::width) return scan::has_slash<RegisterWord>(p + at, rest);
@@ -113,9 +129,13 @@ constexpr struct NameRanks {
 // neither deeper, the name order of the two bytes decides. So where the
 // names put a first and a ends here, or the names put b first and a goes
 // deeper, a's side alone decides; else b's does. a_deeper() and b_deeper()
-// are asked in that order, the second only when needed.
-template <class DeeperA, class DeeperB>
-QUORVEL_INLINE int decide(unsigned char c1, unsigned char c2, DeeperA a_deeper, DeeperB b_deeper) noexcept {
+// are asked in that order, the second only when needed. Equal bytes (the
+// search also stops at a NUL both names hold) rank equal, so only the
+// second side of the branch on the names looks for them: shared() decides
+// then.
+template <class DeeperA, class DeeperB, class Shared>
+QUORVEL_INLINE int decide(unsigned char c1, unsigned char c2, DeeperA a_deeper, DeeperB b_deeper,
+                          Shared shared) noexcept {
     // A branch on the names before a_deeper(), not a flag compared with
     // its answer: the two bytes are no longer needed, so a long name's loop
     // finds registers enough and the compare saves none, and each side
@@ -123,6 +143,7 @@ QUORVEL_INLINE int decide(unsigned char c1, unsigned char c2, DeeperA a_deeper, 
     if (kNameRank.of[c1] < kNameRank.of[c2]) {
         if (!a_deeper()) return -1;  // a ends here, b's name is later
     } else {
+        if (c1 == c2) [[unlikely]] return shared();
         if (a_deeper()) return 1;    // a goes deeper, b's name is earlier
     }
     return b_deeper() ? -1 : 1;
@@ -135,15 +156,24 @@ QUORVEL_INLINE int compare_lengths(std::size_t len_a, std::size_t len_b) noexcep
     return len_a < len_b ? -1 : (len_a > len_b ? 1 : 0);
 }
 
-// Once the search has stopped at `at` (n: the shorter length): a prefix,
-// a NUL both names hold, or a difference, decided with deeper(value,
-// length), whether that value goes deeper than the level of `at`.
+// At a stop `at` below both lengths: a difference, decided with
+// deeper(value, length), whether that value goes deeper than the level of
+// `at`, or a NUL both names hold, decided by the level walk.
+template <class Deeper>
+QUORVEL_INLINE int decide_stop(const unsigned char* a, std::size_t len_a, const unsigned char* b, std::size_t len_b,
+                               std::size_t at, Deeper deeper) noexcept {
+    return decide(
+        a[at], b[at], [=]() noexcept { return deeper(a, len_a); }, [=]() noexcept { return deeper(b, len_b); },
+        [=]() noexcept { return compare_levels_from(a, len_a, b, len_b, at); });
+}
+
+// Once the search has looked at the n bytes of the shorter value: a prefix
+// where it found no stop, else decide_stop().
 template <class Deeper>
 QUORVEL_INLINE int decide_at(const unsigned char* a, std::size_t len_a, const unsigned char* b, std::size_t len_b,
-                             std::size_t n, std::size_t at, Deeper deeper) noexcept {
-    if (at == n) return compare_lengths(len_a, len_b);
-    if (a[at] == b[at]) [[unlikely]] return compare_levels_from(a, len_a, b, len_b, at);  // a shared NUL
-    return decide(a[at], b[at], [=]() noexcept { return deeper(a, len_a); }, [=]() noexcept { return deeper(b, len_b); });
+                             scan::Stop stop, Deeper deeper) noexcept {
+    if (!stop.found) return compare_lengths(len_a, len_b);
+    return decide_stop(a, len_a, b, len_b, stop.at, deeper);
 }
 
 // Values of which the shorter (n bytes) has at most one block: the search
@@ -152,15 +182,16 @@ template <class B>
 QUORVEL_OUT_OF_LINE int compare_short(const unsigned char* a, std::size_t len_a, const unsigned char* b,
                                       std::size_t len_b, std::size_t n) noexcept {
     if (n == 0) return static_cast<int>(len_a != 0) - static_cast<int>(len_b != 0);
-    std::size_t at;
+    scan::Stop stop;
     if (n > RegisterWord::width) {
-        at = scan::first_stop<RegisterWord>(a, b, n);
+        stop = scan::find_stop<RegisterWord>(a, b, n);
     } else if (n > 4) {  // 5 to 8 bytes, with 8-byte registers
-        at = scan::first_stop<scan::Word4>(a, b, n);
+        stop = scan::find_stop<scan::Word4>(a, b, n);
     } else {
-        at = scan::first_stop_bytes(a, b, n);
+        stop = scan::find_stop_bytes(a, b, n);
     }
-    return decide_at(a, len_a, b, len_b, n, at,
+    const std::size_t at = stop.at;
+    return decide_at(a, len_a, b, len_b, stop,
                      [at](const unsigned char* p, std::size_t len) noexcept { return goes_deeper_any<B>(p, len, at); });
 }
 
@@ -169,9 +200,10 @@ QUORVEL_OUT_OF_LINE int compare_short(const unsigned char* a, std::size_t len_a,
 template <class B>
 QUORVEL_INLINE int compare_long(const unsigned char* a, std::size_t len_a, const unsigned char* b, std::size_t len_b,
                                 std::size_t n) noexcept {
-    const std::size_t at = scan::first_stop<B>(a, b, n);
-    return decide_at(a, len_a, b, len_b, n, at,
-                     [at](const unsigned char* p, std::size_t len) noexcept { return goes_deeper<B>(p + at, len - at); });
+    const scan::Stop stop = scan::find_stop<B>(a, b, n);
+    const std::size_t at = stop.at;
+    return decide_at(a, len_a, b, len_b, stop,
+                     [at](const unsigned char* p, std::size_t len) noexcept { return goes_deeper<B>(p, len, at); });
 }
 
 // The compare, with SQLite's int lengths (a collation's xCompare). The

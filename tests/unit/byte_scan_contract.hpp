@@ -1,7 +1,7 @@
 // The scanning primitives of one block type (lib/order/byte_scan.hpp)
 // against their contracts, with exact answers: a table of value pairs whose
 // first stop (a differing byte or a NUL both hold) and first '/' are known
-// by construction, run through B's stops/slashes/lowest, first_stop,
+// by construction, run through B's stops/slashes/lowest, find_stop,
 // has_slash and goes_deeper. Each build's primitives are compiled in a unit
 // of their own with that build's instruction set (cmake/CompareBuilds.cmake writes them),
 // as the product compiles them; the compare itself cannot show a stop
@@ -115,37 +115,39 @@ std::vector<std::string> failures(const char* build) {
         }
     }
 
-    // first_stop over values longer than a block: the first stop at every
-    // offset, or none (the shorter length n).
+    // find_stop over values longer than a block: the first stop at every
+    // offset, or none.
+    const auto no_stop = [](const scan::Stop& s) { return !s.found; };
+    const auto stop_at = [](const scan::Stop& s, std::size_t k) { return s.found && s.at == k; };
     for (std::size_t n = w + 1; n <= 3 * w + 3; ++n) {
         const std::string same = filler(n);
-        f.check(scan::first_stop<B>(bytes(same), bytes(same), n) == n,
-                at + "first_stop of equal values of " + std::to_string(n));
+        f.check(no_stop(scan::find_stop<B>(bytes(same), bytes(same), n)),
+                at + "find_stop of equal values of " + std::to_string(n));
         for (std::size_t k = 1; k < n; ++k) {
             for (const BytePair& pair : {kStops[0], kStops[1], kStops[4]}) {
                 std::string a = same, b = same;
                 a[k] = pair.a;
                 b[k] = pair.b;
                 if (k + 1 < n) b[n - 1] = '\xfe';  // a later difference must not win
-                f.check(scan::first_stop<B>(bytes(a), bytes(b), n) == k,
-                        at + "first_stop at " + std::to_string(k) + " of " + std::to_string(n));
+                f.check(stop_at(scan::find_stop<B>(bytes(a), bytes(b), n), k),
+                        at + "find_stop at " + std::to_string(k) + " of " + std::to_string(n));
             }
         }
         // Equal '/' before the stop: no earlier stop.
         const std::string slashes(n, '/');
-        f.check(scan::first_stop<B>(bytes(slashes), bytes(slashes), n) == n,
-                at + "first_stop of equal '/' values of " + std::to_string(n));
+        f.check(no_stop(scan::find_stop<B>(bytes(slashes), bytes(slashes), n)),
+                at + "find_stop of equal '/' values of " + std::to_string(n));
         for (std::size_t k = 1; k < n; ++k) {
             std::string x = slashes, y = slashes;
             x[k] = 'a';
             y[k] = 'b';
-            f.check(scan::first_stop<B>(bytes(x), bytes(y), n) == k,
-                    at + "first_stop at " + std::to_string(k) + " after equal '/' of " + std::to_string(n));
+            f.check(stop_at(scan::find_stop<B>(bytes(x), bytes(y), n), k),
+                    at + "find_stop at " + std::to_string(k) + " after equal '/' of " + std::to_string(n));
         }
         // The first byte is never looked at.
         std::string a = same, b = same;
         b[0] = '\x01';
-        f.check(scan::first_stop<B>(bytes(a), bytes(b), n) == n, at + "first_stop looked at byte 0");
+        f.check(no_stop(scan::find_stop<B>(bytes(a), bytes(b), n)), at + "find_stop looked at byte 0");
     }
 
     // has_slash and goes_deeper: a '/' at every offset of the rest, or none.
@@ -156,10 +158,10 @@ std::vector<std::string> failures(const char* build) {
             std::string p = none;
             p[k] = '/';
             f.check(scan::has_slash<B>(bytes(p), n), at + "has_slash at " + std::to_string(k));
-            // goes_deeper(p + from, n - from): the rest from `from` on holds
-            // the '/' exactly when from <= k.
+            // goes_deeper(p, n, from): the rest from `from` on holds the '/'
+            // exactly when from <= k.
             for (std::size_t from = 1; from < n; ++from) {
-                f.check(goes_deeper<B>(bytes(p) + from, n - from) == (from <= k),
+                f.check(goes_deeper<B>(bytes(p), n, from) == (from <= k),
                         at + "goes_deeper from " + std::to_string(from) + " with '/' at " + std::to_string(k) +
                             " of " + std::to_string(n));
             }

@@ -79,7 +79,8 @@ clean:
 
 # Benchmarks: wall-time ratios (Google Benchmark; then std::sort of the 1M
 # Contents paths, the compares interleaved, median of 9; then CREATE INDEX
-# on 2M of them against the byte-compare collation, with 0 and 4 threads),
+# and ORDER BY on 2M of them against the byte-compare collation, with 0 and
+# 4 threads),
 # then instruction counts and mispredicted branches (callgrind), which are
 # the figures to judge a change by; then the
 # WebAssembly rows: each variant's compare counted by wabt's interpreter
@@ -96,6 +97,7 @@ bench: build-bench
 	  --corpus contents_1M=$(CORPORA)/contents_1M.paths
 	[ ! -s $(CORPORA)/contents_1M.paths ] || build/bench/bench/quorvel_bench median $(CORPORA)/contents_1M.paths 9
 	[ ! -s $(CORPORA)/contents_2M.paths ] || build/bench/bench/quorvel_bench create-index $(CORPORA)/contents_2M.paths 7
+	[ ! -s $(CORPORA)/contents_2M.paths ] || build/bench/bench/quorvel_bench order-by $(CORPORA)/contents_2M.paths 7
 	bench/instructions.sh build/bench --corpora $(CORPORA)
 	$(MAKE) --no-print-directory build-wasm
 	bench/wasm/instructions.sh

@@ -17,11 +17,13 @@
 // the fastest round counts. Run through `make bench`.
 //
 //   quorvel_bench create-index FILE [RUNS [MODULE...]]
+//   quorvel_bench order-by FILE [RUNS [MODULE...]]
 //       CREATE INDEX on the corpus FILE (at least 2M real paths are what
-//       users meet) in a database file, with DIRTRAVERSE and with the
-//       byte-compare collation BYTES alternating, RUNS times each (default
-//       7) with PRAGMA threads = 0 and again with 4; the median and the
-//       minimum of each, and their ratios. MODULE: another build of the
+//       users meet) in a database file, or SELECT of every path ORDER BY
+//       the collation, with DIRTRAVERSE and with the byte-compare collation
+//       BYTES alternating, RUNS times each (default 7) with PRAGMA threads
+//       = 0 and again with 4; the median and the minimum of each, and their
+//       ratios. MODULE: another build of the
 //       module (the tests' one that registers the portable compare); with
 //       several, each has its own database file and connection, all
 //       alternate in one run, and each is also given as a ratio to the
@@ -300,11 +302,29 @@ int median_mode(int argc, char** argv) {
     return 0;
 }
 
-// quorvel_bench create-index FILE [RUNS [MODULE...]]: see the top of the
-// file.
-int create_index_mode(int argc, char** argv) {
+// The statements statement_mode() times.
+enum class Statement { create_index, order_by };
+
+// The statement once with a collation, to its end, in milliseconds; the
+// database is left as before (the index dropped, untimed).
+double run_once(sqlite3* db, Statement statement, const char* collation) {
+    const auto start = std::chrono::steady_clock::now();
+    if (statement == Statement::create_index) {
+        exec(db, std::string("CREATE INDEX i ON t(p COLLATE ") + collation + ")");
+    } else {
+        run_statement(db, std::string("SELECT p FROM t ORDER BY p COLLATE ") + collation);
+    }
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    if (statement == Statement::create_index) exec(db, "DROP INDEX i");
+    return took.count();
+}
+
+// quorvel_bench create-index|order-by FILE [RUNS [MODULE...]]: see the top
+// of the file.
+int statement_mode(int argc, char** argv, Statement statement) {
+    const char* what = statement == Statement::create_index ? "CREATE INDEX" : "ORDER BY";
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s create-index FILE [RUNS [MODULE...]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s %s FILE [RUNS [MODULE...]]\n", argv[0], argv[1]);
         return 2;
     }
     const std::vector<std::string> paths = read_corpus(argv[2]);
@@ -343,12 +363,16 @@ int create_index_mode(int argc, char** argv) {
                            "DIRTRAVERSE", {}});
     }
     columns.push_back({"BYTES", columns[0].db, "BYTES", {}});
-    std::printf("CREATE INDEX on %zu paths (%s) in database files in %s, %d runs a setting, alternating, "
-                "milliseconds; DIRTRAVERSE from:\n", paths.size(), argv[2], dir.c_str(), runs);
-    for (std::size_t m = 0; m < modules.size(); ++m) std::printf("  %s%s\n", modules.size() == 1 ? "" : (columns[m].name + ": ").c_str(), modules[m]);
+    std::printf("%s on %zu paths (%s) in database files in %s, %d runs a setting, alternating, "
+                "milliseconds; DIRTRAVERSE from:\n", what, paths.size(), argv[2], dir.c_str(), runs);
+    for (std::size_t m = 0; m < modules.size(); ++m) {
+        std::printf("  %s%s\n", modules.size() == 1 ? "" : (columns[m].name + ": ").c_str(), modules[m]);
+    }
     std::printf("\n");
     for (const int threads : {0, 4}) {
-        for (std::size_t m = 0; m < modules.size(); ++m) exec(columns[m].db, "PRAGMA threads = " + std::to_string(threads));
+        for (std::size_t m = 0; m < modules.size(); ++m) {
+            exec(columns[m].db, "PRAGMA threads = " + std::to_string(threads));
+        }
         for (Column& c : columns) c.ms.clear();
         // Each run in another order (rotated, and reversed every other
         // run), so that no column always follows the same one.
@@ -357,11 +381,7 @@ int create_index_mode(int argc, char** argv) {
             for (std::size_t i = 0; i < k; ++i) {
                 const std::size_t step = run % 2 == 0 ? i : k - 1 - i;
                 Column& c = columns[(step + static_cast<std::size_t>(run / 2)) % k];
-                const auto start = std::chrono::steady_clock::now();
-                exec(c.db, std::string("CREATE INDEX i ON t(p COLLATE ") + c.collation + ")");
-                const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-                exec(c.db, "DROP INDEX i");
-                c.ms.push_back(took.count());
+                c.ms.push_back(run_once(c.db, statement, c.collation));
             }
         }
         const Column& bytes = columns.back();
@@ -393,7 +413,10 @@ int create_index_mode(int argc, char** argv) {
 int main(int argc, char** argv) {
     using namespace quorvel_bench;
     if (argc >= 2 && std::string_view(argv[1]) == "median") return median_mode(argc, argv);
-    if (argc >= 2 && std::string_view(argv[1]) == "create-index") return create_index_mode(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "create-index") {
+        return statement_mode(argc, argv, Statement::create_index);
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == "order-by") return statement_mode(argc, argv, Statement::order_by);
     benchmark::Initialize(&argc, argv);
     std::vector<std::string> sets = {"realistic_10k", "realistic_100k", "realistic_1M", "adversarial_100k"};
     for (int i = 1; i < argc; ++i) {
@@ -411,7 +434,8 @@ int main(int argc, char** argv) {
             }
         } else {
             std::fprintf(stderr, "usage: %s [benchmark flags] [--corpus NAME=FILE]... | median FILE [RUNS] "
-                         "[COMPARE...]\n", argv[0]);
+                         "[COMPARE...] | create-index FILE [RUNS [MODULE...]] | order-by FILE [RUNS [MODULE...]]\n",
+                         argv[0]);
             return 2;
         }
     }

@@ -81,23 +81,25 @@ namespace {
 template <class B>
 QUORVEL_INLINE bool goes_deeper(const unsigned char* p, std::size_t len, std::size_t at) noexcept {
     QUORVEL_EXPECTS(at < len && len >= B::width);
-    const std::size_t last = len - B::width;
+    const unsigned char* from = p + at;
+    const std::size_t rest = len - at;
     if constexpr (B::width >= 32) {
+        const std::size_t last = len - B::width;
         const std::size_t start = __builtin_unpredictable(last < at) ? last : at;
         const std::size_t back = at - start;  // the bytes before `at` in the block
         if (scan::any_from<B>(B::slashes(p + start), back)) return true;
         if (back != 0) return false;  // the block ends the value
     } else {
-        if (last < at) return scan::any_from<B>(B::slashes(p + last), at - last);
+        if (rest <= B::width) return scan::any_from<B>(B::slashes(from + rest - B::width), B::width - rest);
         // The block at `at` before any loop, not has_slash(): the usual
         // pair would pay for its loop set-up.
-        if (B::slashes(p + at) != 0) return true;
+        if (B::slashes(from) != 0) return true;
     }
     // A long name: the following blocks, the last one ending the value.
-    for (std::size_t i = at + B::width; i < last; i += B::width) {
-        if (B::slashes(p + i) != 0) return true;
+    for (std::size_t i = B::width; rest - i > B::width; i += B::width) {
+        if (B::slashes(from + i) != 0) return true;
     }
-    return B::slashes(p + last) != 0;
+    return B::slashes(from + rest - B::width) != 0;
 }
 
 using scan::RegisterWord;
@@ -140,10 +142,11 @@ QUORVEL_INLINE int decide(unsigned char c1, unsigned char c2, DeeperA a_deeper, 
     // its answer: the two bytes are no longer needed, so a long name's loop
     // finds registers enough and the compare saves none, and each side
     // tests a's answer once.
-    if (kNameRank.of[c1] < kNameRank.of[c2]) {
+    const unsigned rank_a = kNameRank.of[c1], rank_b = kNameRank.of[c2];
+    if (rank_a < rank_b) {
         if (!a_deeper()) return -1;  // a ends here, b's name is later
     } else {
-        if (c1 == c2) [[unlikely]] return shared();
+        if (rank_a == rank_b) [[unlikely]] return shared();  // equal bytes: a NUL both names hold
         if (a_deeper()) return 1;    // a goes deeper, b's name is earlier
     }
     return b_deeper() ? -1 : 1;

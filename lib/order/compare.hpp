@@ -38,10 +38,11 @@
 //
 // goes_deeper() asks one block in the usual case: the block at the
 // difference holds the next '/' of a directory component, or the value's
-// last block holds all that is left of a final component. Only a long name
-// after the difference needs more blocks. decide() asks it of the second
-// value only when the first one's answer leaves the result open (about
-// half the time on real trees).
+// last block holds all that is left of a final component (with 32-byte
+// blocks, the one of the two is selected rather than branched on). Only a
+// long name after the difference needs more blocks. decide() asks it of
+// the second value only when the first one's answer leaves the result open
+// (about half the time on real trees).
 //
 // The usual compare calls no function but in tail position, so it saves
 // no register.
@@ -72,18 +73,14 @@ namespace {
 // after the difference needs more blocks. For a value of at least one
 // block, which the last block needs (it may start before `at`).
 //
-// Which of the two blocks it is depends on each pair. With blocks of 32
-// bytes, less than a block is left after the difference in about half the
-// pairs of a real tree, so a branch on it is mispredicted often and costs
-// more than selecting the block; with narrower ones the rest is nearly
-// always longer, the branch is predicted, and the select would only add
-// instructions.
-template <class B>
+// Which of the two blocks it is depends on each pair: `selected` picks it
+// with a select instead of a branch (see compare_long).
+template <class B, bool selected = false>
 QUORVEL_INLINE bool goes_deeper(const unsigned char* p, std::size_t len, std::size_t at) noexcept {
     QUORVEL_EXPECTS(at < len && len >= B::width);
     const unsigned char* from = p + at;
     const std::size_t rest = len - at;
-    if constexpr (B::width >= 32) {
+    if constexpr (selected) {
         const std::size_t last = len - B::width;
         const std::size_t start = __builtin_unpredictable(last < at) ? last : at;
         const std::size_t back = at - start;  // the bytes before `at` in the block
@@ -199,14 +196,22 @@ QUORVEL_OUT_OF_LINE int compare_short(const unsigned char* a, std::size_t len_a,
 }
 
 // Values longer than one block: the search with B's blocks, then whether
-// each goes deeper from its rest after the difference.
+// each goes deeper from its rest after the difference. With 32-byte blocks,
+// a third to two thirds of the pairs of real trees have a block or less
+// left after the difference, so a branch on it is mispredicted often and
+// costs more than selecting the block; with narrower blocks fewer pairs
+// have, and the select costs more instructions than the branch's
+// mispredictions (docs/performance.md has the figures). The short path
+// keeps the branch: few real pairs take it.
 template <class B>
 QUORVEL_INLINE int compare_long(const unsigned char* a, std::size_t len_a, const unsigned char* b, std::size_t len_b,
                                 std::size_t n) noexcept {
     const scan::Stop stop = scan::find_stop<B>(a, b, n);
     const std::size_t at = stop.at;
     return decide_at(a, len_a, b, len_b, stop,
-                     [at](const unsigned char* p, std::size_t len) noexcept { return goes_deeper<B>(p, len, at); });
+                     [at](const unsigned char* p, std::size_t len) noexcept {
+                         return goes_deeper<B, (B::width >= 32)>(p, len, at);
+                     });
 }
 
 // The compare, with SQLite's int lengths (a collation's xCompare). The

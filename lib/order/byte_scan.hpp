@@ -3,9 +3,8 @@
 // any of these blocks.
 //
 // A block type B looks at B::width bytes at a time and answers with a mask
-// that marks bytes (B::bits_per_byte bits each; B::lowest and B::highest
-// turn a nonzero mask into the offset of its first and its last marked
-// byte):
+// that marks bytes (B::bits_per_byte bits each; B::lowest turns a nonzero
+// mask into the offset of its first marked byte):
 //
 //   B::stops(a, b)  the bytes where a and b differ, or are both NUL: where
 //                   a byte scan of two names must stop
@@ -79,14 +78,6 @@ QUORVEL_INLINE unsigned lowest_bit(Word m) noexcept {
     return static_cast<unsigned>(__builtin_ctzll(m));
 }
 
-// The index of the highest set bit of m (m != 0), from the same builtins.
-template <class Word>
-QUORVEL_INLINE unsigned highest_bit(Word m) noexcept {
-    static_assert(sizeof(Word) == sizeof(unsigned) || sizeof(Word) == sizeof(unsigned long long));
-    if constexpr (sizeof(Word) == sizeof(unsigned)) return 31 - static_cast<unsigned>(__builtin_clz(m));
-    return 63 - static_cast<unsigned>(__builtin_clzll(m));
-}
-
 // `width` bytes at p as a word whose lowest byte is p[0], on any host: the
 // lowest marked byte of a mask is then always the first in memory.
 template <class Word>
@@ -129,9 +120,6 @@ struct Words {
 
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
         return lowest_bit(m) / 8;
-    }
-    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept {
-        return highest_bit(m) / 8;
     }
 };
 
@@ -179,7 +167,6 @@ struct Sse2Block : VectorBlock<Sse2Block> {
         // The builtin on a word-sized operand: no extension of its result.
         return static_cast<std::size_t>(__builtin_ctzl(m));
     }
-    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept { return highest_bit(m); }
 };
 #endif
 
@@ -207,7 +194,6 @@ struct Avx2Block : VectorBlock<Avx2Block> {
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
         return static_cast<std::size_t>(__builtin_ctzl(m));
     }
-    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept { return highest_bit(m); }
 };
 #endif
 
@@ -226,7 +212,6 @@ struct Simd128Block : VectorBlock<Simd128Block> {
     QUORVEL_INLINE static Mask bits(v128_t marked) noexcept { return wasm_i8x16_bitmask(marked); }
 
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept { return static_cast<std::size_t>(__builtin_ctz(m)); }
-    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept { return highest_bit(m); }
 };
 #endif
 
@@ -251,9 +236,6 @@ struct NeonBlock : VectorBlock<NeonBlock> {
 
     QUORVEL_INLINE static std::size_t lowest(Mask m) noexcept {
         return lowest_bit(m) / 4;
-    }
-    QUORVEL_INLINE static std::size_t highest(Mask m) noexcept {
-        return highest_bit(m) / 4;
     }
 };
 #endif

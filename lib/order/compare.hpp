@@ -55,6 +55,18 @@
 
 #define QUORVEL_OUT_OF_LINE [[gnu::noinline]]
 
+// A condition that changes from one pair to the next: with clang, which
+// takes the hint, a select rather than a branch. The Go module and the
+// crate are also compiled by other compilers.
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_unpredictable)
+#define QUORVEL_UNPREDICTABLE(condition) __builtin_unpredictable(condition)
+#endif
+#endif
+#if !defined(QUORVEL_UNPREDICTABLE)
+#define QUORVEL_UNPREDICTABLE(condition) (condition)
+#endif
+
 namespace quorvel {
 
 // The level walk, from the start of the component holding offset `at`
@@ -82,7 +94,7 @@ QUORVEL_INLINE bool goes_deeper(const unsigned char* p, std::size_t len, std::si
     const std::size_t rest = len - at;
     if constexpr (selected) {
         const std::size_t last = len - B::width;
-        const std::size_t start = __builtin_unpredictable(last < at) ? last : at;
+        const std::size_t start = QUORVEL_UNPREDICTABLE(last < at) ? last : at;
         const std::size_t back = at - start;  // the bytes before `at` in the block
         if (scan::any_from<B>(B::slashes(p + start), back)) return true;
         if (back != 0) return false;  // the block ends the value

@@ -235,6 +235,8 @@ double median(std::vector<double> v) {
     return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 // quorvel_bench median FILE [RUNS] [COMPARE...]: see the top of the file.
 int median_mode(int argc, char** argv) {
     if (argc < 3) {
@@ -386,18 +388,17 @@ int statement_mode(int argc, char** argv, Statement statement) {
         }
         const Column& bytes = columns.back();
         const double bytes_median = median(bytes.ms);
-        const double bytes_min = *std::min_element(bytes.ms.begin(), bytes.ms.end());
+        const double bytes_min = minimum(bytes.ms);
         std::printf("threads=%d: BYTES median %.1f min %.1f\n", threads, bytes_median, bytes_min);
         for (std::size_t m = 0; m < modules.size(); ++m) {
             const Column& c = columns[m];
             const double c_median = median(c.ms);
-            const double c_min = *std::min_element(c.ms.begin(), c.ms.end());
+            const double c_min = minimum(c.ms);
             std::printf("threads=%d: %s median %.1f min %.1f; / BYTES: median %.3f, min %.3f", threads,
                         c.name.c_str(), c_median, c_min, c_median / bytes_median, c_min / bytes_min);
             if (m > 0) {
                 const Column& first = columns[0];
-                std::printf("; / #1: median %.3f, min %.3f", c_median / median(first.ms),
-                            c_min / *std::min_element(first.ms.begin(), first.ms.end()));
+                std::printf("; / #1: median %.3f, min %.3f", c_median / median(first.ms), c_min / minimum(first.ms));
             }
             std::printf("\n");
         }

@@ -8,7 +8,7 @@
 # good trees packed again must pass.
 #
 #   gem    the loader leaves extension loading on; the x86_64-linux gem
-#          holding the arm64 module
+#          holding the arm64 module; a summary that is not product.json's
 #   Go     Register() registers nothing; the AVX2 build left out (its
 #          package's import and its entry in the list of builds)
 #   crate  register() registers nothing; the builds with options compiled
@@ -53,6 +53,9 @@ expect rejected "gem: extension loading left on" "FAILED: extension loading off 
 gem_variant swapped x86_64-linux "cp '$root/build/stage/linux-arm64/quorvel_sqlite_ext.so' lib/quorvel_sqlite_ext/"
 expect rejected "gem: the x86_64-linux gem with the arm64 module" "FAILED: x86_64-linux gem's module is not" \
   "$here/check_ruby_gem.sh" "$work/gem-swapped/out"
+gem_variant summary x86_64-linux "sed -i 's/^  gem.summary = .*/  gem.summary = \"another summary\"/' quorvel_sqlite_ext.gem.rb"
+expect rejected "gem: a summary not product.json's" "FAILED: x86_64-linux gem's metadata:" \
+  "$here/check_ruby_gem.sh" "$work/gem-summary/out"
 
 # source_variant NAME TREE PACKER FUNCTION FILE TOP EDIT: build/TREE copied,
 # EDIT run in the copy, and the copy packed into $work/NAME/out/FILE under

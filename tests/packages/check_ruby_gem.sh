@@ -30,14 +30,14 @@ product() { /usr/bin/python3 "$root/packaging/product.py" "$1"; }
 while IFS=$'\t' read -r build platform module; do
   gem_file=$dist/quorvel_sqlite_ext-$version-$platform.gem
   [ -f "$gem_file" ] || { failed "no gem $gem_file"; continue; }
-  spec=$(ruby -e 'require "rubygems/package"; s = Gem::Package.new(ARGV[0]).spec
+  metadata=$(ruby -e 'require "rubygems/package"; s = Gem::Package.new(ARGV[0]).spec
     puts s.name, s.version, s.platform, s.summary, s.description, s.license, s.files.sort.join(" ")' "$gem_file") ||
     { failed "$gem_file: not a gem RubyGems reads"; continue; }
   expected=$(printf '%s\n' quorvel_sqlite_ext "$version" "$platform" "$(product package_summary)" \
     "$(product description | paste -sd' ')" "$(product license)" \
     "LICENSE README.md lib/quorvel_sqlite_ext.rb lib/quorvel_sqlite_ext/$module")
-  if [ "$spec" = "$expected" ]; then ok "$platform gem: name, version, platform, texts of product.json, files"
-  else failed "$platform gem's metadata:"$'\n'"$spec"$'\n'"expected:"$'\n'"$expected"; fi
+  if [ "$metadata" = "$expected" ]; then ok "$platform gem: name, version, platform, texts of product.json, files"
+  else failed "$platform gem's metadata:"$'\n'"$metadata"$'\n'"expected:"$'\n'"$expected"; fi
   mkdir -p "$work/$platform"
   tar -xOf "$gem_file" data.tar.gz | tar -xzf - -C "$work/$platform"
   if cmp -s "$root/build/stage/$build/$module" "$work/$platform/lib/quorvel_sqlite_ext/$module"; then
